@@ -1,0 +1,18 @@
+// One run of the report program over an open data file.
+#ifndef FITREPORT_RUN_H
+#define FITREPORT_RUN_H
+
+#include <cstdio>
+
+// Exit statuses of the program.
+enum run_status {
+    run_report = 0,    // the results report was printed
+    run_no_fit = 1,    // one of the fit's failure messages was printed
+    run_failed = 2     // bad or missing input, or no storage: nothing fitted
+};
+
+// Reads the problem from in, echoing it to standard output, fits it and
+// prints the fit's message or the results report.  Returns a run_status.
+int run(std::FILE* in);
+
+#endif

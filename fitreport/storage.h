@@ -1,0 +1,29 @@
+// The arrays of one run, sized from the counts of the data file's header.
+#ifndef FITREPORT_STORAGE_H
+#define FITREPORT_STORAGE_H
+
+// A count that is zero or negative gives no storage along its dimension, and
+// so does N = npr + nc when it is not positive; an array of no length is a
+// null pointer.  Each matrix is one block of doubles with row pointers into
+// it.
+struct storage {
+    double* w;     // npt weights
+    double* y;     // npt observations, residuals after the fit
+    double** x;    // npt x npr design rows
+    double** c;    // nc x npr constraint rows
+    double* par;   // N: constraint values in par[npr..N-1], then the solution
+    double** a;    // N x N work matrix, the factors after the fit
+    double* e;     // npr: unit vector of the parameter lines
+    double* x_block;
+    double* c_block;
+    double* a_block;
+};
+
+// Obtains every array for the counts, all or nothing: on failure nothing is
+// left allocated and s is all null.  Sizes are computed without overflow.
+bool storage_alloc(storage& s, int npt, int npr, int nc);
+
+// Releases what storage_alloc obtained; s becomes all null.
+void storage_free(storage& s);
+
+#endif

@@ -1,0 +1,129 @@
+/*
+ * regfit - weighted least squares under linear equality constraints.
+ *
+ * The library exports two plain functions: reg_fit builds, factors and solves
+ * the bordered normal equations of a constrained weighted fit, and
+ * reg_predict turns a regressor vector into a prediction with its variance
+ * from the results of that fit.  The library does no input or output, keeps
+ * no state between calls and allocates nothing but one scratch vector inside
+ * reg_predict.  All arithmetic is IEEE double, each operation rounded on its
+ * own in a fixed order, so results are the same to the last bit on every
+ * conforming platform.
+ *
+ * Row-pointer matrix: an array of pointers to rows, each row a contiguous
+ * array of doubles; element [i][j] is row i, column j.  Rows need not lie next
+ * to each other.
+ */
+#ifndef REGFIT_REGFIT_H
+#define REGFIT_REGFIT_H
+
+#if defined(_WIN32)
+#  define REGFIT_API
+#else
+#  define REGFIT_API __attribute__((visibility("default")))
+#endif
+
+/*
+ * reg_fit - fit npr parameters b to npt weighted observations subject to nc
+ * linear constraints C*b = d, by solving the bordered normal equations
+ *
+ *     [ X'WX  C' ] [ b      ]   [ X'Wy ]
+ *     [ C     0  ] [ lambda ] = [ d    ]
+ *
+ * Arguments (N = npr + nc):
+ *
+ *   npt   (in) int.  Number of observations.
+ *   npr   (in) int.  Number of parameters.
+ *   nc    (in) int.  Number of constraints.
+ *   w     (in) double[npt].  Weights, read only.  No value is tested: zero and
+ *         negative weights are used as they are.  Weights act as frequency
+ *         weights (see s2).
+ *   y     (in/out) double[npt].
+ *         On entry, the observations.
+ *         On exit, the residuals y - X*b (not multiplied by any weight).
+ *   x     (in) row-pointer matrix npt x npr.  x[k][j] is regressor j of
+ *         observation k.  Read only.
+ *   par   (in/out) double[N].
+ *         On entry, par[npr+q] holds d_q, the value of constraint q;
+ *         par[0..npr-1] are ignored.
+ *         On exit, par[0..npr-1] holds the estimates b_j and par[npr+q] the
+ *         multiplier lambda_q.
+ *   a     (out) row-pointer matrix of order N, each row at least N doubles.
+ *         Its contents on entry do not matter: every element of the N x N
+ *         block is written before it is read.  On exit:
+ *           - diagonal and lower triangle: the factors L*D*L' of the
+ *             bordered matrix, with no pivoting: a[k][k] = D_k, and
+ *             a[i][k] = L_ik for i > k (the unit diagonal of L is implied);
+ *           - strict upper triangle: the bordered matrix itself, that is
+ *             X'WX above the diagonal of the leading npr x npr block, C' in
+ *             rows 0..npr-1 of the last nc columns, and zeros above the
+ *             diagonal of the trailing nc x nc block.
+ *         Because the parameter rows come first, rows and columns 0..npr-1
+ *         of the factors are the factorization of X'WX alone.
+ *   c     (in) row-pointer matrix nc x npr.  c[q][j] is the coefficient of
+ *         b_j in constraint q.  Read only; not read at all when nc = 0.
+ *   s2    (out) double.  Residual mean square
+ *         sum_k w[k]*r[k]^2 / (sumw - npr + nc).  The denominator is not
+ *         guarded: a zero denominator gives the IEEE quotient (NaN or an
+ *         infinity), a negative one a negative s2.
+ *   sumw  (out) double.  Weight total sum_k w[k].
+ *
+ * Result:
+ *   0  the fit completed; par, a and s2 are valid input for reg_predict.
+ *   1  the bordered matrix has an exact zero (or NaN) pivot: no solution.
+ *      y, s2 and sumw are still computed, from a par that then holds the
+ *      right-hand side (X'Wy, d) instead of a solution; a holds a partial
+ *      factorization.  None of these is meaningful, and a must not be passed
+ *      to reg_predict.
+ *   2  nc < 0.
+ *   3  npr <= 0.
+ *   4  npt < npr (npt = npr is accepted).
+ *   5  nc > npr (nc = npr is accepted).
+ *   The counts are checked in this order.  For results 2 to 5 no array is
+ *   read or written and s2 and sumw are left as they were.
+ *
+ * Only an exact zero pivot is detected.  A dependency among the regressors or
+ * among the constraints that rounding turns into a tiny nonzero pivot passes
+ * with result 0, and its estimates are not meaningful.  Two identical
+ * regressor columns give result 1 even when the constraints would make the
+ * parameters identifiable, since the parameter columns are eliminated first.
+ *
+ * The caller owns every array.  The function allocates nothing, touches no
+ * global data and keeps no reference to any argument after it returns, so
+ * calls on disjoint arrays may run concurrently.  npr + nc must be
+ * representable as an int (arrays of that order cannot exist otherwise).
+ */
+REGFIT_API int reg_fit(int npt, int npr, int nc, double* w, double* y,
+                       double** x, double* par, double** a, double** c,
+                       double& s2, double& sumw);
+
+/*
+ * reg_predict - predicted value x'*b and its variance s2 * x'*K^-1*x, where K
+ * is the leading n x n block of the matrix that reg_fit factored.
+ *
+ * Arguments:
+ *
+ *   n     (in) int.  Number of leading entries used, and order of the block
+ *         of the factors used.  n must not exceed the order reg_fit factored.
+ *         With n = npr, K = X'WX and the constraint rows are not consulted.
+ *   x     (in) double[n].  Regressor vector.  Not modified.
+ *   par   (in) double[>= n].  Solution from reg_fit; par[0..n-1] is read.
+ *   a     (in) row-pointer matrix.  Factors left by a reg_fit that returned
+ *         0; only the diagonal and lower triangle of rows and columns
+ *         0..n-1 are read.  Not modified.
+ *   s2    (in) double.  Residual mean square from reg_fit.
+ *   yhat  (out) double.  Predicted value sum_i par[i]*x[i].
+ *   var   (out) double.  Variance of yhat.  With the unit vector e_j,
+ *         yhat = par[j] and var = s2 * (K^-1)_jj.
+ *
+ * The function takes one scratch vector of n doubles from the heap and
+ * releases it before returning.  If that storage cannot be obtained, yhat is
+ * computed as usual and var is set to NaN.  For n <= 0, yhat = 0 and
+ * var = s2 * 0.  There is no result code.  Only the scratch vector is
+ * written besides yhat and var, so any number of calls on the same factors
+ * may run concurrently.
+ */
+REGFIT_API void reg_predict(int n, double* x, double* par, double** a,
+                            double s2, double& yhat, double& var);
+
+#endif
