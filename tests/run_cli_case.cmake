@@ -1,0 +1,35 @@
+# Runs PROGRAM in DIR with ARGS (a file name, or a file of arguments one a
+# line), and checks standard output byte for byte against EXPECTED, the exit
+# status against STATUS_FILE, and that nothing went to standard error.
+if(ARGS MATCHES "\\.args$")
+  file(STRINGS "${ARGS}" _argv)
+else()
+  set(_argv "${ARGS}")
+endif()
+get_filename_component(_actual_dir "${ACTUAL}" DIRECTORY)
+file(MAKE_DIRECTORY "${_actual_dir}")
+execute_process(COMMAND "${PROGRAM}" ${_argv}
+  WORKING_DIRECTORY "${DIR}"
+  OUTPUT_FILE "${ACTUAL}"
+  ERROR_VARIABLE _stderr
+  RESULT_VARIABLE _status)
+file(STRINGS "${STATUS_FILE}" _expected_status LIMIT_COUNT 1)
+
+set(_failed FALSE)
+if(NOT _status STREQUAL _expected_status)
+  message("exit status ${_status}, expected ${_expected_status}")
+  set(_failed TRUE)
+endif()
+if(NOT _stderr STREQUAL "")
+  message("standard error was written:\n${_stderr}")
+  set(_failed TRUE)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${ACTUAL}" "${EXPECTED}"
+  RESULT_VARIABLE _differs)
+if(_differs)
+  execute_process(COMMAND diff -u "${EXPECTED}" "${ACTUAL}")
+  set(_failed TRUE)
+endif()
+if(_failed)
+  message(FATAL_ERROR "output of ${PROGRAM} ${_argv} differs from ${EXPECTED}")
+endif()
