@@ -1,5 +1,6 @@
 #include "fitreport/read.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -95,7 +96,7 @@ bool read_observations(token_stream& ts, int npt, int npr, storage& s, double& s
             !read_real(ts, {"y", -1, "observation", k}, echo, s.y[k]))
             return false;
         // Negative and NaN weights count as 0; -0 is not below 0 and stays.
-        if (s.w[k] < 0.0 || s.w[k] != s.w[k])
+        if (s.w[k] < 0.0 || std::isnan(s.w[k]))
             s.w[k] = 0.0;
         std::printf("%d: w = %lf  y = %lf", k, s.w[k], s.y[k]);
         echo.line_open = true;
