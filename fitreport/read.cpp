@@ -88,6 +88,18 @@ bool read_real(token_stream& ts, const value_name& name, echo_state& echo, doubl
     return false;
 }
 
+// Reads and echoes the n values of one row, "  x(j) = ..." each.
+bool read_row(token_stream& ts, const char* field, const char* record, int number, int n,
+              double* row, echo_state& echo)
+{
+    for (int j = 0; j < n; ++j) {
+        if (!read_real(ts, {field, j, record, number}, echo, row[j]))
+            return false;
+        std::printf("  %s(%d) = %lf", field, j, row[j]);
+    }
+    return true;
+}
+
 bool read_observations(token_stream& ts, int npt, int npr, storage& s, double& ss,
                        echo_state& echo)
 {
@@ -101,11 +113,8 @@ bool read_observations(token_stream& ts, int npt, int npr, storage& s, double& s
         std::printf("%d: w = %lf  y = %lf", k, s.w[k], s.y[k]);
         echo.line_open = true;
         ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
-        for (int j = 0; j < npr; ++j) {
-            if (!read_real(ts, {"x", j, "observation", k}, echo, s.x[k][j]))
-                return false;
-            std::printf("  x(%d) = %lf", j, s.x[k][j]);
-        }
+        if (!read_row(ts, "x", "observation", k, npr, npr > 0 ? s.x[k] : nullptr, echo))
+            return false;
         std::fputs("\n", stdout);
         echo.line_open = false;
     }
@@ -123,11 +132,8 @@ bool read_constraints(token_stream& ts, int npr, int nc, storage& s, echo_state&
             return false;
         std::printf("%d: d = %lf", q, d);
         echo.line_open = true;
-        for (int j = 0; j < npr; ++j) {
-            if (!read_real(ts, {"c", j, "constraint", q}, echo, s.c[q][j]))
-                return false;
-            std::printf("  c(%d) = %lf", j, s.c[q][j]);
-        }
+        if (!read_row(ts, "c", "constraint", q, npr, npr > 0 ? s.c[q] : nullptr, echo))
+            return false;
         std::fputs("\n", stdout);
         echo.line_open = false;
     }
