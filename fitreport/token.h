@@ -36,6 +36,10 @@ struct token_stream {
 // the last token asked for is read but the one character ending it.
 int next_token(token_stream& ts);
 
+// The parsers read s[0..len-1] as one whole token, and require s[len] to be
+// NUL, as token_stream.text has it.  On any result but number_ok, v is left
+// as it was.
+
 // A whole token of optional sign and decimal digits, within int range.
 int parse_int(const char* s, std::size_t len, int& v);
 

@@ -69,7 +69,10 @@
  *   sumw  (out) double.  Weight total sum_k w[k].
  *
  * Result:
- *   0  the fit completed; par, a and s2 are valid input for reg_predict.
+ *   0  the fit completed.  par, a and s2 are now the input of reg_predict,
+ *      for any number of calls, and stay valid for as long as the caller
+ *      leaves par[0..npr-1] and the diagonal and lower triangle of a
+ *      unchanged (the strict upper triangle of a is never read again).
  *   1  the bordered matrix has an exact zero (or NaN) pivot: no solution.
  *      y, s2 and sumw are still computed, from a par that then holds the
  *      right-hand side (X'Wy, d) instead of a solution; a holds a partial
