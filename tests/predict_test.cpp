@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -77,6 +82,44 @@ TEST(RegPredict, EmptyVectorGivesZeroTimesS2)
     reg_predict(0, nullptr, nullptr, nullptr, 0.9, yhat, var);
     EXPECT_EQ(bits(yhat), bits(0.0));
     EXPECT_EQ(bits(var), bits(0.0));
+}
+
+// Caps the address space of this process a little above what it uses now.
+bool limit_address_space(std::size_t headroom)
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    bool ok = f && std::fscanf(f, "%lu", &pages) == 1;
+    if (f)
+        std::fclose(f);
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = pages * 4096 + headroom;
+    return ok && setrlimit(RLIMIT_AS, &lim) == 0;
+}
+
+// The child reads 1 GiB of zeros as both x and par; the scratch vector of
+// the same size cannot be had under the limit, and a is never read.
+[[noreturn]] void predict_without_scratch()
+{
+    const int n = 1 << 27;
+    double* v = static_cast<double*>(std::calloc(static_cast<std::size_t>(n), sizeof(double)));
+    if (!v || !limit_address_space(64u << 20))
+        std::exit(2);
+    double yhat = canary();
+    double var = canary();
+    reg_predict(n, v, v, nullptr, 1.0, yhat, var);
+    bool as_documented = bits(yhat) == bits(0.0) && std::isnan(var) && bits(var) != bits(canary());
+    std::exit(as_documented ? 0 : 1);
+}
+
+TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(predict_without_scratch(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace
