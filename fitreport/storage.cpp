@@ -11,17 +11,17 @@ std::size_t count_of(long long n)
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-// p <- malloc(n * size), false when the product overflows or the heap
+// p <- storage for n elements, false when the size overflows or the heap
 // refuses.  No length gives a null pointer and succeeds.
 template <typename T>
-bool take(T*& p, std::size_t n, std::size_t size = sizeof(T))
+bool take(T*& p, std::size_t n)
 {
     p = nullptr;
-    if (n == 0 || size == 0)
+    if (n == 0)
         return true;
-    if (n > SIZE_MAX / size)
+    if (n > SIZE_MAX / sizeof(T))
         return false;
-    p = static_cast<T*>(std::malloc(n * size));
+    p = static_cast<T*>(std::malloc(n * sizeof(T)));
     return p != nullptr;
 }
 
