@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -93,7 +94,7 @@ bool limit_address_space(std::size_t headroom)
     if (f)
         std::fclose(f);
     rlimit lim{};
-    lim.rlim_cur = lim.rlim_max = pages * 4096 + headroom;
+    lim.rlim_cur = lim.rlim_max = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + headroom;
     return ok && setrlimit(RLIMIT_AS, &lim) == 0;
 }
 
