@@ -88,14 +88,16 @@ bool read_real(token_stream& ts, const value_name& name, echo_state& echo, doubl
     return false;
 }
 
-// Reads and echoes the n values of one row, "  x(j) = ..." each.
+// Reads and echoes the n values of row `number` of m, "  x(j) = ..." each.
+// The row is reached only when n > 0, so m may be null otherwise.
 bool read_row(token_stream& ts, const char* field, const char* record, int number, int n,
-              double* row, echo_state& echo)
+              double** m, echo_state& echo)
 {
     for (int j = 0; j < n; ++j) {
-        if (!read_real(ts, {field, j, record, number}, echo, row[j]))
+        double& v = m[number][j];
+        if (!read_real(ts, {field, j, record, number}, echo, v))
             return false;
-        std::printf("  %s(%d) = %lf", field, j, row[j]);
+        std::printf("  %s(%d) = %lf", field, j, v);
     }
     return true;
 }
@@ -113,7 +115,7 @@ bool read_observations(token_stream& ts, int npt, int npr, storage& s, double& s
         std::printf("%d: w = %lf  y = %lf", k, s.w[k], s.y[k]);
         echo.line_open = true;
         ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
-        if (!read_row(ts, "x", "observation", k, npr, npr > 0 ? s.x[k] : nullptr, echo))
+        if (!read_row(ts, "x", "observation", k, npr, s.x, echo))
             return false;
         std::fputs("\n", stdout);
         echo.line_open = false;
@@ -132,7 +134,7 @@ bool read_constraints(token_stream& ts, int npr, int nc, storage& s, echo_state&
             return false;
         std::printf("%d: d = %lf", q, d);
         echo.line_open = true;
-        if (!read_row(ts, "c", "constraint", q, npr, npr > 0 ? s.c[q] : nullptr, echo))
+        if (!read_row(ts, "c", "constraint", q, npr, s.c, echo))
             return false;
         std::fputs("\n", stdout);
         echo.line_open = false;
