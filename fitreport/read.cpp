@@ -1,7 +1,10 @@
 #include "fitreport/read.h"
 
+#include "fitreport/number.h"
+
 #include <cmath>
-#include <cstdio>
+
+static_assert(token_max == 4096, "the message of an overlong token names its limit");
 
 namespace {
 
@@ -14,150 +17,185 @@ struct value_name {
     int number;
 };
 
-// An echo line is open from its first value until its "\n".
-struct echo_state {
+// Where a reading goes from and to; an echo line is open from its first
+// value until its "\n".
+struct reader {
+    input& in;
+    output& out;
     bool line_open;
 };
 
 // Prints the token for a message: printable ASCII as it is, any other byte,
 // quote and backslash escaped, and at most 64 bytes of it.
-void print_token(const token_stream& ts)
+void print_token(output& out, const char* text, std::size_t len)
 {
     const std::size_t shown = 64;
-    std::putchar('"');
-    for (std::size_t i = 0; i < ts.len && i < shown; ++i) {
-        unsigned char ch = static_cast<unsigned char>(ts.text[i]);
-        if (ch < 0x21 || ch > 0x7e || ch == '"' || ch == '\\')
-            std::printf("\\x%02x", ch);
-        else
-            std::putchar(ch);
+    const char hex[] = "0123456789abcdef";
+    put_char(out, '"');
+    for (std::size_t i = 0; i < len && i < shown; ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch < 0x21 || ch > 0x7e || ch == '"' || ch == '\\') {
+            const char escape[] = {'\\', 'x', hex[ch >> 4], hex[ch & 15]};
+            put_text(out, escape, sizeof escape);
+        } else {
+            put_char(out, static_cast<char>(ch));
+        }
     }
-    std::fputs(ts.len > shown ? "...\"" : "\"", stdout);
+    put_text(out, len > shown ? "...\"" : "\"");
 }
 
-void print_error(const value_name& name, echo_state& echo, const token_stream& ts,
-                 int token, int number)
+void print_error(reader& r, const value_name& name, int token, int number,
+                 const char* text, std::size_t len)
 {
-    if (echo.line_open)
-        std::fputs("\n", stdout);
-    echo.line_open = false;
+    output& out = r.out;
+    if (r.line_open)
+        put_char(out, '\n');
+    r.line_open = false;
 
-    std::fputs("Error in reading ", stdout);
-    std::fputs(name.field, stdout);
-    if (name.index >= 0)
-        std::printf("(%d)", name.index);
-    if (name.record)
-        std::printf(" of %s %d: ", name.record, name.number);
-    else
-        std::fputs(" in the header: ", stdout);
+    put_text(out, "Error in reading ");
+    put_text(out, name.field);
+    if (name.index >= 0) {
+        put_char(out, '(');
+        put_int(out, name.index);
+        put_char(out, ')');
+    }
+    if (name.record) {
+        put_text(out, " of ");
+        put_text(out, name.record);
+        put_char(out, ' ');
+        put_int(out, name.number);
+        put_text(out, ": ");
+    } else {
+        put_text(out, " in the header: ");
+    }
 
     if (token == token_end)
-        std::fputs("end of file", stdout);
+        put_text(out, "end of file");
     else if (token == token_read_error)
-        std::fputs("read error", stdout);
+        put_text(out, "read error");
     else if (token == token_too_long)
-        std::printf("token longer than %zu characters: ", token_max);
+        put_text(out, "token longer than 4096 characters: ");  // token_max
     else if (number == number_out_of_range)
-        std::fputs("out of range: ", stdout);
+        put_text(out, "out of range: ");
     else
-        std::fputs(name.record ? "not a number: " : "not a whole number: ", stdout);
+        put_text(out, name.record ? "not a number: " : "not a whole number: ");
     if (token == token_ok || token == token_too_long)
-        print_token(ts);
-    std::fputs("\n", stdout);
+        print_token(out, text, len);
+    put_char(out, '\n');
 }
 
-bool read_count(token_stream& ts, const char* field, int& v)
+bool read_count(reader& r, const char* field, int& v)
 {
-    echo_state echo = {false};
-    value_name name = {field, -1, nullptr, 0};
-    int token = next_token(ts);
-    int number = token == token_ok ? parse_int(ts.text, ts.len, v) : number_invalid;
+    const char* text;
+    std::size_t len;
+    int token = next_token(r.in, text, len);
+    int number = token == token_ok ? parse_int(text, len, v) : number_invalid;
     if (token == token_ok && number == number_ok)
         return true;
-    print_error(name, echo, ts, token, number);
+    print_error(r, {field, -1, nullptr, 0}, token, number, text, len);
     return false;
 }
 
-bool read_real(token_stream& ts, const value_name& name, echo_state& echo, double& v)
+bool read_real(reader& r, const value_name& name, double& v)
 {
-    int token = next_token(ts);
-    int number = token == token_ok ? parse_real(ts.text, ts.len, v) : number_invalid;
+    const char* text;
+    std::size_t len;
+    int token = next_token(r.in, text, len);
+    int number = token == token_ok ? parse_real(text, len, v) : number_invalid;
     if (token == token_ok && number == number_ok)
         return true;
-    print_error(name, echo, ts, token, number);
+    print_error(r, name, token, number, text, len);
     return false;
 }
 
 // Reads and echoes the n values of row `number` of m, "  x(j) = ..." each.
 // The row is reached only when n > 0, so m may be null otherwise.
-bool read_row(token_stream& ts, const char* field, const char* record, int number, int n,
-              double** m, echo_state& echo)
+bool read_row(reader& r, const char* field, const char* record, int number, int n, double** m)
 {
     for (int j = 0; j < n; ++j) {
         double& v = m[number][j];
-        if (!read_real(ts, {field, j, record, number}, echo, v))
+        if (!read_real(r, {field, j, record, number}, v))
             return false;
-        std::printf("  %s(%d) = %lf", field, j, v);
+        put_text(r.out, "  ");
+        put_text(r.out, field);
+        put_char(r.out, '(');
+        put_int(r.out, j);
+        put_text(r.out, ") = ");
+        put_lf(r.out, v);
     }
     return true;
 }
 
-bool read_observations(token_stream& ts, int npt, int npr, storage& s, double& ss,
-                       echo_state& echo)
+bool read_observations(reader& r, int npt, int npr, storage& s, double& ss)
 {
     for (int k = 0; k < npt; ++k) {
-        if (!read_real(ts, {"w", -1, "observation", k}, echo, s.w[k]) ||
-            !read_real(ts, {"y", -1, "observation", k}, echo, s.y[k]))
+        if (!read_real(r, {"w", -1, "observation", k}, s.w[k]) ||
+            !read_real(r, {"y", -1, "observation", k}, s.y[k]))
             return false;
         // Negative and NaN weights count as 0; -0 is not below 0 and stays.
         if (s.w[k] < 0.0 || std::isnan(s.w[k]))
             s.w[k] = 0.0;
-        std::printf("%d: w = %lf  y = %lf", k, s.w[k], s.y[k]);
-        echo.line_open = true;
+        put_int(r.out, k);
+        put_text(r.out, ": w = ");
+        put_lf(r.out, s.w[k]);
+        put_text(r.out, "  y = ");
+        put_lf(r.out, s.y[k]);
+        r.line_open = true;
         ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
-        if (!read_row(ts, "x", "observation", k, npr, s.x, echo))
+        if (!read_row(r, "x", "observation", k, npr, s.x))
             return false;
-        std::fputs("\n", stdout);
-        echo.line_open = false;
+        put_char(r.out, '\n');
+        r.line_open = false;
     }
     return true;
 }
 
-bool read_constraints(token_stream& ts, int npr, int nc, storage& s, echo_state& echo)
+bool read_constraints(reader& r, int npr, int nc, storage& s)
 {
     for (int q = 0; q < nc; ++q) {
         // With npr < 0 the first -npr values have no place in par.
         double unplaced = 0.0;
         long long at = static_cast<long long>(npr) + q;
         double& d = at >= 0 ? s.par[at] : unplaced;
-        if (!read_real(ts, {"d", -1, "constraint", q}, echo, d))
+        if (!read_real(r, {"d", -1, "constraint", q}, d))
             return false;
-        std::printf("%d: d = %lf", q, d);
-        echo.line_open = true;
-        if (!read_row(ts, "c", "constraint", q, npr, s.c, echo))
+        put_int(r.out, q);
+        put_text(r.out, ": d = ");
+        put_lf(r.out, d);
+        r.line_open = true;
+        if (!read_row(r, "c", "constraint", q, npr, s.c))
             return false;
-        std::fputs("\n", stdout);
-        echo.line_open = false;
+        put_char(r.out, '\n');
+        r.line_open = false;
     }
     return true;
 }
 
 } // namespace
 
-bool read_header(token_stream& ts, int& npt, int& npr, int& nc)
+bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
 {
-    if (!read_count(ts, "npt", npt) || !read_count(ts, "npr", npr) || !read_count(ts, "nc", nc))
+    reader r = {in, out, false};
+    if (!read_count(r, "npt", npt) || !read_count(r, "npr", npr) || !read_count(r, "nc", nc))
         return false;
-    std::printf("npt = %d, npr = %d, nc = %d\n", npt, npr, nc);
+    put_text(out, "npt = ");
+    put_int(out, npt);
+    put_text(out, ", npr = ");
+    put_int(out, npr);
+    put_text(out, ", nc = ");
+    put_int(out, nc);
+    put_char(out, '\n');
     return true;
 }
 
-bool read_records(token_stream& ts, int npt, int npr, int nc, storage& s, double& ss)
+bool read_records(input& in, output& out, int npt, int npr, int nc, storage& s, double& ss)
 {
-    echo_state echo = {false};
+    reader r = {in, out, false};
     ss = 0.0;
-    if (!read_observations(ts, npt, npr, s, ss, echo))
+    if (!read_observations(r, npt, npr, s, ss))
         return false;
-    std::printf("ss = %lf\n", ss);
-    return read_constraints(ts, npr, nc, s, echo);
+    put_text(out, "ss = ");
+    put_lf(out, ss);
+    put_char(out, '\n');
+    return read_constraints(r, npr, nc, s);
 }

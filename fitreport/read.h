@@ -1,13 +1,15 @@
-// Reading one problem from a data file, echoing every value as it is read.
+// Reading one problem from a data file, echoing every value to out as it is
+// read.
 #ifndef FITREPORT_READ_H
 #define FITREPORT_READ_H
 
 #include "fitreport/storage.h"
-#include "fitreport/token.h"
+#include "fitreport/input.h"
+#include "fitreport/output.h"
 
 // Reads the header "npt npr nc" and echoes it.  On a missing or bad count
 // prints one "Error in reading" line and returns false.
-bool read_header(token_stream& ts, int& npt, int& npr, int& nc);
+bool read_header(input& in, output& out, int& npt, int& npr, int& nc);
 
 // Reads and echoes the observation records into s.w, s.y and s.x, replacing
 // weights below zero or NaN by 0, then the line of ss, the weighted sum of
@@ -17,6 +19,6 @@ bool read_header(token_stream& ts, int& npt, int& npr, int& nc);
 // constraint record is its value alone.  On the first missing or bad value
 // closes the open echo line, prints one "Error in reading" line naming the
 // value and returns false.
-bool read_records(token_stream& ts, int npt, int npr, int nc, storage& s, double& ss);
+bool read_records(input& in, output& out, int npt, int npr, int nc, storage& s, double& ss);
 
 #endif

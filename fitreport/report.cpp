@@ -3,7 +3,6 @@
 #include "regfit/regfit.h"
 
 #include <cmath>
-#include <cstdio>
 
 const char* fit_message(int result)
 {
@@ -17,7 +16,7 @@ const char* fit_message(int result)
     }
 }
 
-void print_report(int npt, int npr, storage& s, double ss, double s2, double sumw)
+void print_report(output& out, int npt, int npr, storage& s, double ss, double s2, double sumw)
 {
     double yhat;
     double var;
@@ -28,20 +27,43 @@ void print_report(int npt, int npr, storage& s, double ss, double s2, double sum
             s.e[i] = 0.0;
         s.e[j] = 1.0;
         reg_predict(npr, s.e, s.par, s.a, s2, yhat, var);
-        std::printf("  par(%d) = %.9lf %.9lf\n", j, yhat, std::sqrt(var));
+        put_text(out, "  par(");
+        put_int(out, j);
+        put_text(out, ") = ");
+        put_9lf(out, yhat);
+        put_char(out, ' ');
+        put_9lf(out, std::sqrt(var));
+        put_char(out, '\n');
     }
 
     // Goodness of fit, uncentred: (sumw - npr) * s2 stands for the residual
     // sum of squares and ss for the total about zero.
     double rss = (sumw - npr) * s2;
     double ssreg = ss - rss;
-    std::printf("R-sq = %lf\n", 1.0 - rss / ss);
-    std::printf("Reg. MS = %lf F = %lf\n", ssreg / npr, ssreg / (npr * s2));
-    std::printf("Res. MS = %.9lf  Res.Stdev. = %.9lf\n", s2, std::sqrt(s2));
+    put_text(out, "R-sq = ");
+    put_lf(out, 1.0 - rss / ss);
+    put_text(out, "\nReg. MS = ");
+    put_lf(out, ssreg / npr);
+    put_text(out, " F = ");
+    put_lf(out, ssreg / (npr * s2));
+    put_text(out, "\nRes. MS = ");
+    put_9lf(out, s2);
+    put_text(out, "  Res.Stdev. = ");
+    put_9lf(out, std::sqrt(s2));
+    put_char(out, '\n');
 
     // Residual, fitted value, its variance and standard error per observation.
     for (int k = 0; k < npt; ++k) {
         reg_predict(npr, s.x[k], s.par, s.a, s2, yhat, var);
-        std::printf("%d: y = %lf %lf %lf %lf\n", k, s.y[k], yhat, var, std::sqrt(var));
+        put_int(out, k);
+        put_text(out, ": y = ");
+        put_lf(out, s.y[k]);
+        put_char(out, ' ');
+        put_lf(out, yhat);
+        put_char(out, ' ');
+        put_lf(out, var);
+        put_char(out, ' ');
+        put_lf(out, std::sqrt(var));
+        put_char(out, '\n');
     }
 }

@@ -3,6 +3,7 @@
 #ifndef FITREPORT_REPORT_H
 #define FITREPORT_REPORT_H
 
+#include "fitreport/output.h"
 #include "fitreport/storage.h"
 
 // The message line of fit results 1 to 5; null for any other result, which
@@ -14,6 +15,6 @@ const char* fit_message(int result);
 // residual, fitted value, variance and standard error of every observation.
 // s holds the run's arrays as reg_fit left them; ss is the weighted sum of
 // squares of the observations, s2 and sumw as reg_fit returned them.
-void print_report(int npt, int npr, storage& s, double ss, double s2, double sumw);
+void print_report(output& out, int npt, int npr, storage& s, double ss, double s2, double sumw);
 
 #endif

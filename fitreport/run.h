@@ -1,8 +1,9 @@
-// One run of the report program over an open data file.
+// One run of the report program over a data file.
 #ifndef FITREPORT_RUN_H
 #define FITREPORT_RUN_H
 
-#include <cstdio>
+#include "fitreport/input.h"
+#include "fitreport/output.h"
 
 // Exit statuses of the program.
 enum run_status {
@@ -11,8 +12,9 @@ enum run_status {
     run_failed = 2     // bad or missing input, or no storage: nothing fitted
 };
 
-// Reads the problem from in, echoing it to standard output, fits it and
-// prints the fit's message or the results report.  Returns a run_status.
-int run(std::FILE* in);
+// Reads the problem from in, echoing it to out, fits it and prints the fit's
+// message or the results report.  Returns a run_status; the caller flushes
+// out.
+int run(input& in, output& out);
 
 #endif

@@ -1,10 +1,11 @@
-#include "fitreport/token.h"
+#include "fitreport/number.h"
 #include "arrays.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -79,6 +80,55 @@ TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
     }
 }
 
+// strtod in the C locale is correctly rounded; the parser must agree with it
+// on every decimal, however many digits and whatever the exponent.
+TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
+{
+    std::mt19937_64 rng(1);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += static_cast<char>('0' + rng() % 10);
+        return d;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        switch (i % 4) {
+        case 0: {  // the shortest round trip of any finite double
+            std::uint64_t b = rng();
+            double v;
+            std::memcpy(&v, &b, sizeof v);
+            if (!std::isfinite(v))
+                continue;
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.17g", v);
+            text = buf;
+            break;
+        }
+        case 1:  // long mantissas around halfway points
+            text = digits(1 + static_cast<int>(rng() % 40)) + "." + digits(static_cast<int>(rng() % 40)) +
+                   "e" + std::to_string(static_cast<int>(rng() % 660) - 340);
+            break;
+        case 2:  // ordinary data
+            text = std::string(rng() % 2 ? "-" : "+") + digits(1 + static_cast<int>(rng() % 7)) + "." +
+                   digits(static_cast<int>(rng() % 8));
+            break;
+        default:  // near the ends of the range
+            text = "." + digits(1 + static_cast<int>(rng() % 25)) + "E" +
+                   (rng() % 2 ? "-30" : "30") + std::to_string(rng() % 10);
+        }
+        double expected = std::strtod(text.c_str(), nullptr);
+        double v = canary();
+        int r = parse_real(text, v);
+        if (std::isinf(expected)) {
+            ASSERT_EQ(r, number_out_of_range) << text;
+        } else {
+            ASSERT_EQ(r, number_ok) << text;
+            ASSERT_EQ(bits(v), bits(expected)) << text;
+        }
+    }
+}
+
 TEST(ParseInt, AcceptsWholeNumbersInIntRange)
 {
     const std::pair<const char*, int> cases[] = {
@@ -104,46 +154,6 @@ TEST(ParseInt, RejectsOtherTokensAndValuesBeyondInt)
         EXPECT_EQ(parse_int(text, v), number_out_of_range) << text;
         EXPECT_EQ(v, 99);
     }
-}
-
-// Tokens of a stream holding the given bytes.
-std::vector<std::string> tokens_of(const std::string& bytes, int& last)
-{
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    static token_stream ts;
-    ts.file = f;
-    std::vector<std::string> out;
-    while ((last = next_token(ts)) == token_ok || last == token_too_long)
-        out.push_back(last == token_ok ? std::string(ts.text, ts.len) : "<long>");
-    std::fclose(f);
-    return out;
-}
-
-TEST(NextToken, SplitsOnCLocaleWhiteSpaceOnly)
-{
-    int last;
-    const char bytes[] = " 4\t2\r\n1\v\f-3 a\0b\n";
-    std::vector<std::string> t = tokens_of(std::string(bytes, sizeof bytes - 1), last);
-    ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[0], "4");
-    EXPECT_EQ(t[1], "2");
-    EXPECT_EQ(t[2], "1");
-    EXPECT_EQ(t[3], "-3");
-    EXPECT_EQ(t[4], std::string("a\0b", 3));
-    EXPECT_EQ(last, token_end);
-}
-
-TEST(NextToken, OverlongTokenIsReportedWholeAndReadingGoesOn)
-{
-    int last;
-    std::vector<std::string> t = tokens_of(std::string(token_max, '1') + " " +
-                                           std::string(token_max + 1, '2') + " 3", last);
-    ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t[0], std::string(token_max, '1'));
-    EXPECT_EQ(t[1], "<long>");
-    EXPECT_EQ(t[2], "3");
 }
 
 } // namespace

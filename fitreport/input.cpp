@@ -1,0 +1,106 @@
+#include "fitreport/input.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_space(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// Takes the next block from the stream; false at its end or on an error.
+bool refill(input& in)
+{
+    if (!in.file || in.failed)
+        return false;
+    std::size_t n = std::fread(in.block, 1, in.block_size, in.file);
+    if (n == 0) {
+        in.failed = std::ferror(in.file) != 0;
+        return false;
+    }
+    in.pos = in.block;
+    in.end = in.block + n;
+    return true;
+}
+
+// The bytes from pos to the first white space or the end of the block.
+const char* token_end_in_block(const input& in)
+{
+    const char* p = in.pos;
+    while (p < in.end && !is_space(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_size)
+{
+    in.file = f;
+    in.block = block;
+    in.block_size = block_size;
+    in.pos = block;
+    in.end = block;
+    in.failed = false;
+}
+
+void input_from_buffer(input& in, const char* data, std::size_t size)
+{
+    in.file = nullptr;
+    in.block = nullptr;
+    in.block_size = 0;
+    in.pos = data;
+    in.end = data + size;
+    in.failed = false;
+}
+
+int next_token(input& in, const char*& text, std::size_t& len)
+{
+    text = in.spill;
+    len = 0;
+    for (;;) {
+        while (in.pos < in.end && is_space(*in.pos))
+            ++in.pos;
+        if (in.pos < in.end)
+            break;
+        if (!refill(in))
+            return in.failed ? token_read_error : token_end;
+    }
+
+    // The usual case: the token ends inside the block and is used in place.
+    const char* start = in.pos;
+    const char* stop = token_end_in_block(in);
+    if (stop < in.end) {
+        in.pos = stop;
+        text = start;
+        len = static_cast<std::size_t>(stop - start);
+        if (len <= token_max)
+            return token_ok;
+        len = token_max;
+        return token_too_long;
+    }
+
+    // The token reaches the end of the block: gather it across blocks.
+    bool too_long = false;
+    for (;;) {
+        std::size_t n = static_cast<std::size_t>(stop - in.pos);
+        std::size_t room = token_max - len;
+        if (n > room)
+            too_long = true;
+        std::memcpy(in.spill + len, in.pos, n < room ? n : room);
+        len += n < room ? n : room;
+        in.pos = stop;
+        if (stop < in.end)
+            break;
+        if (!refill(in)) {
+            if (in.failed) {
+                len = 0;
+                return token_read_error;
+            }
+            break;
+        }
+        stop = token_end_in_block(in);
+    }
+    return too_long ? token_too_long : token_ok;
+}

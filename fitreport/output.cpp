@@ -1,0 +1,88 @@
+#include "fitreport/output.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Makes room for one item of up to output_item_max bytes.
+void reserve(output& out)
+{
+    if (static_cast<std::size_t>(out.end - out.pos) < output_item_max)
+        output_flush(out);
+}
+
+void put_fixed(output& out, double v, int decimals)
+{
+    reserve(out);
+    // to_chars with a precision is exact: the correctly rounded decimal,
+    // ties to even, as glibc's printf in the default rounding mode.
+    out.pos = std::to_chars(out.pos, out.end, v, std::chars_format::fixed, decimals).ptr;
+}
+
+} // namespace
+
+void output_to_stream(output& out, std::FILE* f, char* buf, std::size_t size)
+{
+    out.file = f;
+    out.buf = buf;
+    out.pos = buf;
+    out.end = buf + size;
+    out.failed = false;
+}
+
+void output_discard(output& out, char* buf, std::size_t size)
+{
+    output_to_stream(out, nullptr, buf, size);
+}
+
+bool output_flush(output& out)
+{
+    std::size_t n = static_cast<std::size_t>(out.pos - out.buf);
+    if (out.file && !out.failed && n > 0 && std::fwrite(out.buf, 1, n, out.file) != n)
+        out.failed = true;
+    out.pos = out.buf;
+    return !out.failed;
+}
+
+void put_text(output& out, const char* s, std::size_t len)
+{
+    while (len > 0) {
+        if (out.pos == out.end)
+            output_flush(out);
+        std::size_t room = static_cast<std::size_t>(out.end - out.pos);
+        std::size_t n = len < room ? len : room;
+        std::memcpy(out.pos, s, n);
+        out.pos += n;
+        s += n;
+        len -= n;
+    }
+}
+
+void put_text(output& out, const char* s)
+{
+    put_text(out, s, std::strlen(s));
+}
+
+void put_char(output& out, char ch)
+{
+    if (out.pos == out.end)
+        output_flush(out);
+    *out.pos++ = ch;
+}
+
+void put_int(output& out, int v)
+{
+    reserve(out);
+    out.pos = std::to_chars(out.pos, out.end, v).ptr;
+}
+
+void put_lf(output& out, double v)
+{
+    put_fixed(out, v, 6);
+}
+
+void put_9lf(output& out, double v)
+{
+    put_fixed(out, v, 9);
+}

@@ -1,0 +1,92 @@
+#include "fitreport/input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tokens of bytes, "<long>" for an overlong one, then the final status.
+std::vector<std::string> drain(input& in)
+{
+    std::vector<std::string> out;
+    const char* text;
+    std::size_t len;
+    int last;
+    while ((last = next_token(in, text, len)) == token_ok || last == token_too_long)
+        out.push_back(last == token_ok ? std::string(text, len) : "<long:" + std::string(text, 3) + ">");
+    out.push_back(last == token_end ? "<end>" : "<error>");
+    return out;
+}
+
+std::vector<std::string> tokens_of_buffer(const std::string& bytes)
+{
+    static input in;
+    input_from_buffer(in, bytes.data(), bytes.size());
+    return drain(in);
+}
+
+std::vector<std::string> tokens_of_stream(const std::string& bytes, std::size_t block_size)
+{
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    static input in;
+    std::vector<char> block(block_size);
+    input_from_stream(in, f, block.data(), block.size());
+    std::vector<std::string> out = drain(in);
+    std::fclose(f);
+    return out;
+}
+
+const char white_and_nul[] = " 4\t2\r\n1\v\f-3 a\0b\n";
+
+TEST(NextToken, SplitsOnCLocaleWhiteSpaceOnly)
+{
+    std::string bytes(white_and_nul, sizeof white_and_nul - 1);
+    std::vector<std::string> expected = {"4", "2", "1", "-3", std::string("a\0b", 3), "<end>"};
+    EXPECT_EQ(tokens_of_buffer(bytes), expected);
+    EXPECT_EQ(tokens_of_stream(bytes, 1 << 16), expected);
+}
+
+TEST(NextToken, OverlongTokenIsReportedWholeAndReadingGoesOn)
+{
+    std::string bytes = std::string(token_max, '1') + " " + std::string(token_max + 1, '2') + " 3";
+    std::vector<std::string> expected = {std::string(token_max, '1'), "<long:222>", "3", "<end>"};
+    EXPECT_EQ(tokens_of_buffer(bytes), expected);
+    EXPECT_EQ(tokens_of_stream(bytes, 1 << 16), expected);
+    EXPECT_EQ(tokens_of_stream(bytes, 7), expected);
+}
+
+TEST(NextToken, BlockBoundariesDoNotChangeTheTokens)
+{
+    std::string bytes = "12 345\t6789  0.125e-3\n" + std::string(300, 'x') + " -7 8";
+    std::vector<std::string> expected = tokens_of_buffer(bytes);
+    ASSERT_EQ(expected.size(), 8u);
+    for (std::size_t block = 1; block <= 40; ++block)
+        EXPECT_EQ(tokens_of_stream(bytes, block), expected) << "block of " << block;
+}
+
+TEST(NextToken, EmptyAndBlankInputEndAtOnce)
+{
+    for (const std::string& bytes : {std::string(), std::string(" \n\t "), std::string("\r\n")}) {
+        EXPECT_EQ(tokens_of_buffer(bytes), std::vector<std::string>{"<end>"});
+        EXPECT_EQ(tokens_of_stream(bytes, 3), std::vector<std::string>{"<end>"});
+    }
+}
+
+TEST(NextToken, StreamErrorIsAReadError)
+{
+    // Reading a stream opened for writing only fails.
+    std::FILE* w = std::fopen("/dev/null", "w");
+    ASSERT_TRUE(w);
+    static input in;
+    char block[16];
+    input_from_stream(in, w, block, sizeof block);
+    EXPECT_EQ(drain(in), std::vector<std::string>{"<error>"});
+    std::fclose(w);
+}
+
+} // namespace

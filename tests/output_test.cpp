@@ -1,0 +1,138 @@
+// The report's number formatting against printf, byte for byte.
+#include "fitreport/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string formatted(double v, int decimals)
+{
+    static char buf[2 * output_item_max];
+    output out;
+    output_discard(out, buf, sizeof buf);
+    if (decimals == 6)
+        put_lf(out, v);
+    else
+        put_9lf(out, v);
+    return std::string(out.buf, out.pos);
+}
+
+std::string printed(double v, int decimals)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, decimals == 6 ? "%lf" : "%.9lf", v);
+    return buf;
+}
+
+double from_bits(std::uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// Values where fixed notation goes wrong first.
+std::vector<double> adversarial()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> v = {0.0, -0.0, inf, -inf, std::nan(""), -std::nan(""),
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(), 1e300, -1e300, 0.5e-6,
+                             1.5e-6, 2.5e-6, 0.0000005, 0.9999995, 999999.9999995, 4.35, 2.675};
+    // Ties at the last printed digit: odd multiples of 2^-7 (six decimals)
+    // and of 2^-10 (nine), also far from zero.
+    for (int m = 1; m < 4000; m += 2) {
+        v.push_back(m / 128.0);
+        v.push_back(-m / 1024.0);
+        v.push_back(1e6 + m / 128.0);
+    }
+    for (int e = -1074; e <= 1023; ++e)
+        v.push_back(std::ldexp(1.0, e));
+    // 10^k and its neighbours, and the halves just below a carry.
+    for (int k = -12; k <= 22; ++k) {
+        double p = std::pow(10.0, k);
+        v.push_back(p);
+        v.push_back(std::nextafter(p, 0.0));
+        v.push_back(std::nextafter(p, inf));
+        v.push_back(p - 0.0000005);
+        v.push_back(-(p - 0.0000000005));
+    }
+    return v;
+}
+
+TEST(Output, NumbersPrintAsPrintfOnAdversarialValues)
+{
+    for (double v : adversarial())
+        for (int decimals : {6, 9})
+            ASSERT_EQ(formatted(v, decimals), printed(v, decimals)) << "decimals " << decimals;
+}
+
+TEST(Output, NumbersPrintAsPrintfOnRandomValues)
+{
+    std::mt19937_64 rng(42);
+    for (int i = 0; i < 300000; ++i) {
+        // Every bit pattern, then ordinary sizes with many digits.
+        double any = from_bits(rng());
+        double usual = std::ldexp(static_cast<double>(rng() >> 11), -53 + static_cast<int>(rng() % 80) - 30);
+        for (double v : {any, usual, -usual})
+            for (int decimals : {6, 9})
+                ASSERT_EQ(formatted(v, decimals), printed(v, decimals))
+                    << "bits " << std::hex << rng() << " decimals " << decimals;
+    }
+}
+
+TEST(Output, IntegersPrintAsPrintf)
+{
+    for (int v : {0, -1, 7, 10, 99999, -2147483647 - 1, 2147483647}) {
+        static char buf[2 * output_item_max];
+        output out;
+        output_discard(out, buf, sizeof buf);
+        put_int(out, v);
+        EXPECT_EQ(std::string(out.buf, out.pos), std::to_string(v));
+    }
+}
+
+TEST(Output, FullBuffersGoToTheStreamInOrder)
+{
+    std::FILE* f = std::tmpfile();
+    std::vector<char> buf(output_item_max);
+    output out;
+    output_to_stream(out, f, buf.data(), buf.size());
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        put_text(out, "v = ");
+        put_lf(out, i * 0.25);
+        put_char(out, '\n');
+        expected += "v = " + printed(i * 0.25, 6) + "\n";
+    }
+    ASSERT_TRUE(output_flush(out));
+    std::rewind(f);
+    std::string got(expected.size() + 1, '\0');
+    got.resize(std::fread(&got[0], 1, got.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Output, AFailedWriteIsReported)
+{
+    std::FILE* f = std::fopen("/dev/full", "w");
+    ASSERT_TRUE(f);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::vector<char> buf(output_item_max);
+    output out;
+    output_to_stream(out, f, buf.data(), buf.size());
+    put_text(out, "text");
+    EXPECT_FALSE(output_flush(out));
+    std::fclose(f);
+}
+
+} // namespace
