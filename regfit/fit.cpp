@@ -1,24 +1,8 @@
 #include "regfit/regfit.h"
+#include "regfit/gram.h"
 #include "regfit/ldlt.h"
 
 namespace {
-
-// par[0..npr-1] <- X'Wy and the leading npr x npr block of a <- X'WX, both
-// triangles, each element summed on its own in observation order.
-void normal_equations(int npt, int npr, const double* w, const double* y,
-                      double** x, double* par, double** a)
-{
-    for (int i = 0; i < npr; ++i) {
-        par[i] = 0.0;
-        for (int k = 0; k < npt; ++k)
-            par[i] = (w[k] * x[k][i]) * y[k] + par[i];
-        for (int j = 0; j < npr; ++j) {
-            a[j][i] = 0.0;
-            for (int k = 0; k < npt; ++k)
-                a[j][i] = (x[k][i] * x[k][j]) * w[k] + a[j][i];
-        }
-    }
-}
 
 // Border X'WX with the constraint rows: C in the last nc rows, C' in the
 // last nc columns, zeros in the trailing nc x nc block.
@@ -68,7 +52,7 @@ int reg_fit(int npt, int npr, int nc, double* w, double* y, double** x,
         return 5;
 
     // Build and solve the bordered normal equations.
-    normal_equations(npt, npr, w, y, x, par, a);
+    gram_build(npt, npr, w, y, x, par, a);
     border(npr, nc, c, a);
     int r = ldlt_factor(a, npr + nc);
     if (r == 0)

@@ -1,18 +1,68 @@
 #include "regfit/ldlt.h"
 
+// Every element of the factors and of the solution is computed by the
+// operations of the textbook loops, in their order: the updates of one
+// element run in ascending index order, each product formed as written.
+// What is rearranged is only the order in which independent elements are
+// worked on, so that several chains of operations are in flight at once and
+// rows are read along their length.
+
+namespace {
+
+// Updates of column k taken from columns j0..j1-1 are staged in u, products
+// of a pivot and an entry of row k; stack space, since the fit allocates
+// nothing.
+constexpr int stage = 256;
+
+// a[i][k] -= u[j - j0] * a[i][j] for j = j0..j1-1, rows i = i0..n-1, four
+// rows at a time so that four chains of subtractions run side by side.
+void update_column(double** a, int n, int k, int i0, int j0, int j1, const double* u)
+{
+    int i = i0;
+    for (; i + 4 <= n; i += 4) {
+        const double* r0 = a[i];
+        const double* r1 = a[i + 1];
+        const double* r2 = a[i + 2];
+        const double* r3 = a[i + 3];
+        double s0 = r0[k], s1 = r1[k], s2 = r2[k], s3 = r3[k];
+        for (int j = j0; j < j1; ++j) {
+            double uj = u[j - j0];
+            s0 = s0 - uj * r0[j];
+            s1 = s1 - uj * r1[j];
+            s2 = s2 - uj * r2[j];
+            s3 = s3 - uj * r3[j];
+        }
+        a[i][k] = s0;
+        a[i + 1][k] = s1;
+        a[i + 2][k] = s2;
+        a[i + 3][k] = s3;
+    }
+    for (; i < n; ++i) {
+        const double* r = a[i];
+        double s = r[k];
+        for (int j = j0; j < j1; ++j)
+            s = s - u[j - j0] * r[j];
+        a[i][k] = s;
+    }
+}
+
+} // namespace
+
 int ldlt_factor(double** a, int n)
 {
     for (int k = 0; k < n; ++k) {
-        // Eliminate the finished columns 0..k-1 from column k, diagonal first.
-        double* ak = a[k];
-        for (int i = k; i < n; ++i) {
-            double* ai = a[i];
-            for (int j = 0; j < k; ++j)
-                ai[k] = ai[k] - (a[j][j] * ak[j]) * ai[j];
+        // Column k, diagonal first, less (D_j * L_kj) * L_ij for j < k.  The
+        // factor D_j * L_kj is the same product for every row i.
+        double u[stage];
+        for (int j0 = 0; j0 < k; j0 += stage) {
+            int j1 = k - j0 < stage ? k : j0 + stage;
+            for (int j = j0; j < j1; ++j)
+                u[j - j0] = a[j][j] * a[k][j];
+            update_column(a, n, k, k, j0, j1, u);
         }
 
         // Pivot test: false for +0, -0 and NaN alike.
-        double d = ak[k];
+        double d = a[k][k];
         if (!(d < 0.0 || d > 0.0))
             return 1;
 
@@ -25,17 +75,49 @@ int ldlt_factor(double** a, int n)
 
 void ldlt_solve(double* b, double** a, int n)
 {
-    // Forward: b <- L^-1 b.
-    for (int i = 0; i < n; ++i) {
-        double* ai = a[i];
+    // Forward, b <- L^-1 b, four rows at a time: their chains over the
+    // finished components run side by side, then the small triangle among
+    // the four rows is finished in order.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double* r0 = a[i];
+        const double* r1 = a[i + 1];
+        const double* r2 = a[i + 2];
+        const double* r3 = a[i + 3];
+        double s0 = b[i], s1 = b[i + 1], s2 = b[i + 2], s3 = b[i + 3];
+        for (int j = 0; j < i; ++j) {
+            double bj = b[j];
+            s0 = s0 - bj * r0[j];
+            s1 = s1 - bj * r1[j];
+            s2 = s2 - bj * r2[j];
+            s3 = s3 - bj * r3[j];
+        }
+        s1 = s1 - s0 * r1[i];
+        s2 = s2 - s0 * r2[i];
+        s3 = s3 - s0 * r3[i];
+        s2 = s2 - s1 * r2[i + 1];
+        s3 = s3 - s1 * r3[i + 1];
+        s3 = s3 - s2 * r3[i + 2];
+        b[i] = s0;
+        b[i + 1] = s1;
+        b[i + 2] = s2;
+        b[i + 3] = s3;
+    }
+    for (; i < n; ++i) {
+        const double* r = a[i];
+        double s = b[i];
         for (int j = 0; j < i; ++j)
-            b[i] = b[i] - b[j] * ai[j];
+            s = s - b[j] * r[j];
+        b[i] = s;
     }
 
-    // Backward: b <- L'^-1 D^-1 b, reading L column-wise below the diagonal.
-    for (int i = n - 1; i >= 0; --i) {
-        b[i] = b[i] / a[i][i];
+    // Backward, b <- L'^-1 D^-1 b, reading L column-wise below the diagonal.
+    // Component i needs i+1 first and the rest after it, so this pass is one
+    // chain: there is nothing to run side by side.
+    for (i = n - 1; i >= 0; --i) {
+        double s = b[i] / a[i][i];
         for (int m = i + 1; m < n; ++m)
-            b[i] = b[i] - a[m][i] * b[m];
+            s = s - a[m][i] * b[m];
+        b[i] = s;
     }
 }

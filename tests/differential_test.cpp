@@ -1,0 +1,177 @@
+// The library against the plain loops, bit for bit, on random problems of
+// many shapes, weights and values, singular ones among them.
+#include "regfit/regfit.h"
+#include "arrays.h"
+#include "reference/plain_regfit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Equal bits, or NaN on both sides whatever its sign and payload.
+bool same(double u, double v)
+{
+    return bits(u) == bits(v) || (std::isnan(u) && std::isnan(v));
+}
+
+struct problem {
+    int npt, npr, nc;
+    std::vector<double> w, y, par;
+    row_matrix x, c, a;
+    double s2, sumw;
+};
+
+struct generator {
+    std::mt19937_64 rng;
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int below(int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    // Mostly ordinary decimals, now and then an awkward value.
+    double value(int odd_percent)
+    {
+        if (!chance(odd_percent))
+            return uniform(-10, 10);
+        const double inf = std::numeric_limits<double>::infinity();
+        const double odd[] = {0.0, -0.0, 1.0, inf, -inf, std::nan(""), 1e-310, 1e300, -1e-300, 3.0};
+        return odd[below(10)];
+    }
+
+    double weight()
+    {
+        switch (below(10)) {
+        case 0: return 0.0;
+        case 1: return -uniform(0, 2);
+        case 2: return 1e-300 * uniform(0, 1);
+        case 3: return 1.0;
+        default: return uniform(0, 5);
+        }
+    }
+
+    problem make(int npt, int npr, int nc, int odd_percent)
+    {
+        problem p{npt, npr, nc, {}, {}, {}, make_matrix(npt, npr), make_matrix(nc, npr),
+                  make_matrix(npr + nc, npr + nc, {}, canary()), canary(), canary()};
+        for (int k = 0; k < npt; ++k) {
+            p.w.push_back(weight());
+            p.y.push_back(value(odd_percent));
+            for (int j = 0; j < npr; ++j)
+                p.x.rows[k][j] = value(odd_percent);
+        }
+        // A singular design now and then: one column repeats another.
+        if (npr > 1 && chance(15)) {
+            int from = below(npr), to = below(npr);
+            for (int k = 0; k < npt; ++k)
+                p.x.rows[k][to] = p.x.rows[k][from];
+        }
+        for (int q = 0; q < nc; ++q)
+            for (int j = 0; j < npr; ++j)
+                p.c.rows[q][j] = chance(30) ? 0.0 : value(odd_percent / 4);
+        if (nc > 1 && chance(10))
+            for (int j = 0; j < npr; ++j)
+                p.c.rows[nc - 1][j] = p.c.rows[0][j];
+        p.par.assign(static_cast<std::size_t>(npr + nc), canary());
+        for (int q = 0; q < nc; ++q)
+            p.par[static_cast<std::size_t>(npr + q)] = value(odd_percent / 4);
+        return p;
+    }
+};
+
+// A copy with rows of its own (copying a row_matrix copies its pointers).
+problem clone(const problem& p)
+{
+    problem q = p;
+    q.x = make_matrix(p.npt, p.npr);
+    q.x.data = p.x.data;
+    q.c = make_matrix(p.nc, p.npr);
+    q.c.data = p.c.data;
+    q.a = make_matrix(p.npr + p.nc, p.npr + p.nc);
+    q.a.data = p.a.data;
+    return q;
+}
+
+// Runs both and reports the first element that differs, or "".
+std::string compare(generator& g, const problem& p)
+{
+    problem fast = clone(p);
+    problem ref = clone(p);
+
+    int rf = reg_fit(fast.npt, fast.npr, fast.nc, fast.w.data(), fast.y.data(), fast.x.p(),
+                     fast.par.data(), fast.a.p(), fast.c.p(), fast.s2, fast.sumw);
+    int rr = plain::reg_fit(ref.npt, ref.npr, ref.nc, ref.w.data(), ref.y.data(), ref.x.p(),
+                            ref.par.data(), ref.a.p(), ref.c.p(), ref.s2, ref.sumw);
+    if (rf != rr)
+        return "result " + std::to_string(rf) + " against " + std::to_string(rr);
+    if (!same(fast.s2, ref.s2) || !same(fast.sumw, ref.sumw))
+        return "s2 or sumw";
+    for (std::size_t i = 0; i < fast.par.size(); ++i)
+        if (!same(fast.par[i], ref.par[i]))
+            return "par[" + std::to_string(i) + "]";
+    for (std::size_t k = 0; k < fast.y.size(); ++k)
+        if (!same(fast.y[k], ref.y[k]))
+            return "y[" + std::to_string(k) + "]";
+    for (std::size_t i = 0; i < fast.a.data.size(); ++i)
+        if (!same(fast.a.data[i], ref.a.data[i]))
+            return "a element " + std::to_string(i);
+    if (rf != 0)
+        return "";
+
+    // Predictions at unit vectors, design rows and random vectors, also of
+    // orders below npr.
+    std::vector<double> v(static_cast<std::size_t>(fast.npr));
+    for (int t = 0; t < fast.npr + 8; ++t) {
+        int n = fast.npr;
+        if (t < fast.npr) {
+            std::fill(v.begin(), v.end(), 0.0);
+            v[static_cast<std::size_t>(t)] = 1.0;
+        } else if (t < fast.npr + 4 && fast.npt > 0) {
+            const double* row = fast.x.rows[static_cast<std::size_t>(g.below(fast.npt))];
+            v.assign(row, row + fast.npr);
+        } else {
+            n = 1 + g.below(fast.npr);
+            for (double& e : v)
+                e = g.value(5);
+        }
+        double yf, vf, yr, vr;
+        reg_predict(n, v.data(), fast.par.data(), fast.a.p(), fast.s2, yf, vf);
+        plain::reg_predict(n, v.data(), ref.par.data(), ref.a.p(), ref.s2, yr, vr);
+        if (!same(yf, yr) || !same(vf, vr))
+            return "prediction " + std::to_string(t) + " of order " + std::to_string(n);
+    }
+    return "";
+}
+
+TEST(Differential, RandomProblemsOfManyShapesMatchThePlainLoops)
+{
+    generator g{std::mt19937_64(20261222)};
+    for (int trial = 0; trial < 600; ++trial) {
+        int npr = 1 + g.below(40);
+        int nc = g.below(npr + 1);
+        int npt = npr + g.below(3 * npr + 5);
+        int odd = g.chance(70) ? 0 : 1 + g.below(5);
+        problem p = g.make(npt, npr, nc, odd);
+        std::string where = compare(g, p);
+        ASSERT_EQ(where, "") << "trial " << trial << ": npt = " << npt << ", npr = " << npr
+                             << ", nc = " << nc;
+    }
+}
+
+TEST(Differential, ManyObservationsSpanSeveralChunksOfRows)
+{
+    generator g{std::mt19937_64(7)};
+    const int shapes[][3] = {{5000, 40, 3}, {3000, 9, 0}, {2500, 17, 17}, {4000, 3, 1}, {2000, 64, 5}};
+    for (const auto& s : shapes) {
+        problem p = g.make(s[0], s[1], s[2], 0);
+        EXPECT_EQ(compare(g, p), "") << "npt = " << s[0] << ", npr = " << s[1] << ", nc = " << s[2];
+    }
+}
+
+} // namespace
