@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -37,29 +38,89 @@ std::size_t digit_run(const char* s, std::size_t i, std::size_t len)
     return i - start;
 }
 
-// Whether s[i..len-1] is digits with an optional fraction, at least one
-// digit in all, and then an optional exponent.
-bool is_decimal(const char* s, std::size_t i, std::size_t len)
+// The digits of a decimal token: its value is m * 10^e10 when the token
+// has at most 19 significant digits (exact is then true).
+struct decimal {
+    std::uint64_t m;
+    int e10;
+    bool exact;
+};
+
+// Reads s[i..len-1] as digits with an optional fraction, at least one digit
+// in all, and then an optional exponent; false if it is anything else.
+bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
 {
-    std::size_t whole = digit_run(s, i, len);
-    i += whole;
-    std::size_t fraction = 0;
-    if (i < len && s[i] == '.') {
-        fraction = digit_run(s, i + 1, len);
-        i += 1 + fraction;
+    d.m = 0;
+    d.exact = true;
+    int significant = 0;
+    int fraction = 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < len; ++i) {
+        char ch = s[i];
+        if (is_digit(ch)) {
+            ++digits;
+            fraction += point;
+            if (d.m != 0 || ch != '0') {
+                if (++significant > 19)
+                    d.exact = false;
+                else
+                    d.m = d.m * 10 + static_cast<std::uint64_t>(ch - '0');
+            }
+        } else if (ch == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
-    if (whole + fraction == 0)
+    if (digits == 0)
         return false;
+
+    long exponent = 0;
     if (i < len && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
+        bool negative = false;
         if (i < len && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        std::size_t exponent = digit_run(s, i, len);
-        if (exponent == 0)
+            negative = s[i++] == '-';
+        std::size_t start = i;
+        for (; i < len && is_digit(s[i]); ++i)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (s[i] - '0');
+        if (i == start)
             return false;
-        i += exponent;
+        if (negative)
+            exponent = -exponent;
     }
-    return i == len;
+    if (i != len)
+        return false;
+    long e10 = exponent - fraction;
+    if (e10 < -100000 || e10 > 100000)
+        d.exact = false;
+    d.e10 = static_cast<int>(e10);
+    return true;
+}
+
+// 10^0 .. 10^22, all exactly representable.
+const double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The correctly rounded value when one rounding gives it: m and 10^|e10|
+// are then exact doubles, and their IEEE product or quotient is the exact
+// value rounded once.
+bool fast_value(const decimal& d, double& r)
+{
+    if (!d.exact)
+        return false;
+    if (d.m == 0) {
+        r = 0.0;
+        return true;
+    }
+    if (d.m > (std::uint64_t(1) << 53) || d.e10 < -22 || d.e10 > 22)
+        return false;
+    double m = static_cast<double>(d.m);
+    r = d.e10 >= 0 ? m * exact_powers[d.e10] : m / exact_powers[-d.e10];
+    return true;
 }
 
 // A decimal that from_chars reports out of range: too large for a double, or
@@ -109,21 +170,27 @@ int parse_real(const char* s, std::size_t len, double& v)
         negative = s[i++] == '-';
 
     const double inf = std::numeric_limits<double>::infinity();
-    if (equals_word(s + i, len - i, "inf") || equals_word(s + i, len - i, "infinity")) {
+    bool word = i < len && !is_digit(s[i]) && s[i] != '.';
+    if (word && (equals_word(s + i, len - i, "inf") || equals_word(s + i, len - i, "infinity"))) {
         v = negative ? -inf : inf;
         return number_ok;
     }
-    if (equals_word(s + i, len - i, "nan")) {
+    if (word && equals_word(s + i, len - i, "nan")) {
         v = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
         return number_ok;
     }
-    if (!is_decimal(s, i, len))
+    decimal d;
+    if (!scan_decimal(s, i, len, d))
         return number_invalid;
+    double r;
+    if (fast_value(d, r)) {
+        v = negative ? -r : r;
+        return number_ok;
+    }
 
     // from_chars takes a leading minus but no plus; it is correctly rounded
     // and knows no locale.  The token is known to be all of its syntax.
     const char* first = s + (s[0] == '+' ? 1 : 0);
-    double r;
     std::from_chars_result got = std::from_chars(first, s + len, r, std::chars_format::general);
     if (got.ec == std::errc::result_out_of_range)
         return parse_extreme(s, len, v);

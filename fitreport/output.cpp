@@ -1,5 +1,7 @@
 #include "fitreport/output.h"
 
+#include "fitreport/format.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -15,9 +17,7 @@ void reserve(output& out)
 void put_fixed(output& out, double v, int decimals)
 {
     reserve(out);
-    // to_chars with a precision is exact: the correctly rounded decimal,
-    // ties to even, as glibc's printf in the default rounding mode.
-    out.pos = std::to_chars(out.pos, out.end, v, std::chars_format::fixed, decimals).ptr;
+    out.pos = format_fixed(out.pos, v, decimals);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ bool output_flush(output& out)
     return !out.failed;
 }
 
-void put_text(output& out, const char* s, std::size_t len)
+void put_text_slow(output& out, const char* s, std::size_t len)
 {
     while (len > 0) {
         if (out.pos == out.end)
@@ -62,13 +62,6 @@ void put_text(output& out, const char* s, std::size_t len)
 void put_text(output& out, const char* s)
 {
     put_text(out, s, std::strlen(s));
-}
-
-void put_char(output& out, char ch)
-{
-    if (out.pos == out.end)
-        output_flush(out);
-    *out.pos++ = ch;
 }
 
 void put_int(output& out, int v)

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
-// Room that one put call may need at most: "%lf" of the largest double has
-// 309 digits before the point.
+// Room that one put call of a number may need at most: "%lf" of the largest
+// double has 309 digits before the point.
 constexpr std::size_t output_item_max = 400;
 
 struct output {
@@ -27,9 +28,31 @@ void output_discard(output& out, char* buf, std::size_t size);
 // Writes what is gathered; false once any write has failed.
 bool output_flush(output& out);
 
-void put_text(output& out, const char* s, std::size_t len);
+void put_text_slow(output& out, const char* s, std::size_t len);
+
+inline void put_text(output& out, const char* s, std::size_t len)
+{
+    if (static_cast<std::size_t>(out.end - out.pos) < len)
+        return put_text_slow(out, s, len);
+    std::memcpy(out.pos, s, len);
+    out.pos += len;
+}
+
 void put_text(output& out, const char* s);   // NUL-terminated
-void put_char(output& out, char ch);
+
+// A string literal, its length known where it is written.
+template <std::size_t size>
+inline void put_literal(output& out, const char (&s)[size])
+{
+    put_text(out, s, size - 1);
+}
+
+inline void put_char(output& out, char ch)
+{
+    if (out.pos == out.end)
+        output_flush(out);
+    *out.pos++ = ch;
+}
 void put_int(output& out, int v);            // as "%d"
 void put_lf(output& out, double v);          // as "%lf"
 void put_9lf(output& out, double v);         // as "%.9lf"

@@ -52,7 +52,7 @@ void print_error(reader& r, const value_name& name, int token, int number,
         put_char(out, '\n');
     r.line_open = false;
 
-    put_text(out, "Error in reading ");
+    put_literal(out, "Error in reading ");
     put_text(out, name.field);
     if (name.index >= 0) {
         put_char(out, '(');
@@ -60,23 +60,23 @@ void print_error(reader& r, const value_name& name, int token, int number,
         put_char(out, ')');
     }
     if (name.record) {
-        put_text(out, " of ");
+        put_literal(out, " of ");
         put_text(out, name.record);
         put_char(out, ' ');
         put_int(out, name.number);
-        put_text(out, ": ");
+        put_literal(out, ": ");
     } else {
-        put_text(out, " in the header: ");
+        put_literal(out, " in the header: ");
     }
 
     if (token == token_end)
-        put_text(out, "end of file");
+        put_literal(out, "end of file");
     else if (token == token_read_error)
-        put_text(out, "read error");
+        put_literal(out, "read error");
     else if (token == token_too_long)
-        put_text(out, "token longer than 4096 characters: ");  // token_max
+        put_literal(out, "token longer than 4096 characters: ");  // token_max
     else if (number == number_out_of_range)
-        put_text(out, "out of range: ");
+        put_literal(out, "out of range: ");
     else
         put_text(out, name.record ? "not a number: " : "not a whole number: ");
     if (token == token_ok || token == token_too_long)
@@ -116,11 +116,11 @@ bool read_row(reader& r, const char* field, const char* record, int number, int 
         double& v = m[number][j];
         if (!read_real(r, {field, j, record, number}, v))
             return false;
-        put_text(r.out, "  ");
+        put_literal(r.out, "  ");
         put_text(r.out, field);
         put_char(r.out, '(');
         put_int(r.out, j);
-        put_text(r.out, ") = ");
+        put_literal(r.out, ") = ");
         put_lf(r.out, v);
     }
     return true;
@@ -136,9 +136,9 @@ bool read_observations(reader& r, int npt, int npr, storage& s, double& ss)
         if (s.w[k] < 0.0 || std::isnan(s.w[k]))
             s.w[k] = 0.0;
         put_int(r.out, k);
-        put_text(r.out, ": w = ");
+        put_literal(r.out, ": w = ");
         put_lf(r.out, s.w[k]);
-        put_text(r.out, "  y = ");
+        put_literal(r.out, "  y = ");
         put_lf(r.out, s.y[k]);
         r.line_open = true;
         ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
@@ -160,7 +160,7 @@ bool read_constraints(reader& r, int npr, int nc, storage& s)
         if (!read_real(r, {"d", -1, "constraint", q}, d))
             return false;
         put_int(r.out, q);
-        put_text(r.out, ": d = ");
+        put_literal(r.out, ": d = ");
         put_lf(r.out, d);
         r.line_open = true;
         if (!read_row(r, "c", "constraint", q, npr, s.c))
@@ -178,11 +178,11 @@ bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
     reader r = {in, out, false};
     if (!read_count(r, "npt", npt) || !read_count(r, "npr", npr) || !read_count(r, "nc", nc))
         return false;
-    put_text(out, "npt = ");
+    put_literal(out, "npt = ");
     put_int(out, npt);
-    put_text(out, ", npr = ");
+    put_literal(out, ", npr = ");
     put_int(out, npr);
-    put_text(out, ", nc = ");
+    put_literal(out, ", nc = ");
     put_int(out, nc);
     put_char(out, '\n');
     return true;
@@ -194,7 +194,7 @@ bool read_records(input& in, output& out, int npt, int npr, int nc, storage& s, 
     ss = 0.0;
     if (!read_observations(r, npt, npr, s, ss))
         return false;
-    put_text(out, "ss = ");
+    put_literal(out, "ss = ");
     put_lf(out, ss);
     put_char(out, '\n');
     return read_constraints(r, npr, nc, s);

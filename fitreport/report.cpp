@@ -27,9 +27,9 @@ void print_report(output& out, int npt, int npr, storage& s, double ss, double s
             s.e[i] = 0.0;
         s.e[j] = 1.0;
         reg_predict(npr, s.e, s.par, s.a, s2, yhat, var);
-        put_text(out, "  par(");
+        put_literal(out, "  par(");
         put_int(out, j);
-        put_text(out, ") = ");
+        put_literal(out, ") = ");
         put_9lf(out, yhat);
         put_char(out, ' ');
         put_9lf(out, std::sqrt(var));
@@ -40,15 +40,15 @@ void print_report(output& out, int npt, int npr, storage& s, double ss, double s
     // sum of squares and ss for the total about zero.
     double rss = (sumw - npr) * s2;
     double ssreg = ss - rss;
-    put_text(out, "R-sq = ");
+    put_literal(out, "R-sq = ");
     put_lf(out, 1.0 - rss / ss);
-    put_text(out, "\nReg. MS = ");
+    put_literal(out, "\nReg. MS = ");
     put_lf(out, ssreg / npr);
-    put_text(out, " F = ");
+    put_literal(out, " F = ");
     put_lf(out, ssreg / (npr * s2));
-    put_text(out, "\nRes. MS = ");
+    put_literal(out, "\nRes. MS = ");
     put_9lf(out, s2);
-    put_text(out, "  Res.Stdev. = ");
+    put_literal(out, "  Res.Stdev. = ");
     put_9lf(out, std::sqrt(s2));
     put_char(out, '\n');
 
@@ -56,7 +56,7 @@ void print_report(output& out, int npt, int npr, storage& s, double ss, double s
     for (int k = 0; k < npt; ++k) {
         reg_predict(npr, s.x[k], s.par, s.a, s2, yhat, var);
         put_int(out, k);
-        put_text(out, ": y = ");
+        put_literal(out, ": y = ");
         put_lf(out, s.y[k]);
         put_char(out, ' ');
         put_lf(out, yhat);

@@ -31,11 +31,11 @@ int run(input& in, output& out)
 
     storage s;
     if (!storage_alloc(s, npt, npr, nc)) {
-        put_text(out, "Error in allocating storage for npt = ");
+        put_literal(out, "Error in allocating storage for npt = ");
         put_int(out, npt);
-        put_text(out, ", npr = ");
+        put_literal(out, ", npr = ");
         put_int(out, npr);
-        put_text(out, ", nc = ");
+        put_literal(out, ", nc = ");
         put_int(out, nc);
         put_char(out, '\n');
         return run_failed;

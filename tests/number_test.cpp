@@ -93,7 +93,7 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
     };
     for (int i = 0; i < 200000; ++i) {
         std::string text;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: {  // the shortest round trip of any finite double
             std::uint64_t b = rng();
             double v;
@@ -112,6 +112,10 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
         case 2:  // ordinary data
             text = std::string(rng() % 2 ? "-" : "+") + digits(1 + static_cast<int>(rng() % 7)) + "." +
                    digits(static_cast<int>(rng() % 8));
+            break;
+        case 3:  // where one rounding stops being enough: 2^53, 10^22
+            text = std::to_string(9007199254740990 + static_cast<long long>(rng() % 6)) + "e" +
+                   std::to_string(static_cast<int>(rng() % 50) - 25);
             break;
         default:  // near the ends of the range
             text = "." + digits(1 + static_cast<int>(rng() % 25)) + "E" +

@@ -57,6 +57,14 @@ std::vector<double> adversarial()
     }
     for (int e = -1074; e <= 1023; ++e)
         v.push_back(std::ldexp(1.0, e));
+    // Where the scaled value stops fitting in 64 bits, for each precision.
+    for (double edge : {18446744073709551616.0 / 1e6, 18446744073709551616.0 / 1e9}) {
+        double u = edge, d = edge;
+        for (int i = 0; i < 64; ++i) {
+            v.push_back(u = std::nextafter(u, inf));
+            v.push_back(d = std::nextafter(d, 0.0));
+        }
+    }
     // 10^k and its neighbours, and the halves just below a carry.
     for (int k = -12; k <= 22; ++k) {
         double p = std::pow(10.0, k);
