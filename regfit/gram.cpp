@@ -1,5 +1,7 @@
 #include "regfit/gram.h"
 
+#include <cstring>
+
 // X'WX is built from its lower triangle in tiles of tile_rows x tile_cols
 // elements whose running sums stay in registers while a chunk of rows of x
 // goes past; the chunks go in observation order, so every element still
@@ -9,8 +11,21 @@
 
 namespace {
 
+// Lanes of the widest vectors the target has.  Each lane of a vector
+// operation is one IEEE operation on doubles, rounded on its own, exactly as
+// the scalar operation would be.
+#if defined(__AVX512F__)
+constexpr int lanes = 8;
+#elif defined(__AVX__)
+constexpr int lanes = 4;
+#else
+constexpr int lanes = 2;
+#endif
+typedef double vec __attribute__((vector_size(lanes * sizeof(double))));
+
 constexpr int tile_rows = 4;
-constexpr int tile_cols = 8;
+constexpr int tile_vecs = 2;
+constexpr int tile_cols = tile_vecs * lanes;
 
 // About 256 KiB of design rows per chunk, so that a chunk stays in cache
 // while every tile passes over it.
@@ -20,35 +35,48 @@ int chunk_rows(int npr)
     return rows < 16 ? 16 : rows;
 }
 
+bool owned(int i, int j, int own_i, int own_j)
+{
+    return i >= own_i && j >= own_j && j <= i;
+}
+
 // One tile of the lower triangle: rows i0.., columns j0..; it owns the
-// elements (i, j) with i >= own_i, j >= own_j and j <= i.
+// elements (i, j) with i >= own_i, j >= own_j and j <= i.  The running sums
+// of the elements it does not own start at zero and are thrown away.
 void tile(double** x, const double* w, int k0, int k1, double** a,
           int i0, int j0, int own_i, int own_j)
 {
-    double acc[tile_rows][tile_cols];
-    for (int r = 0; r < tile_rows; ++r)
+    vec acc[tile_rows][tile_vecs];
+    for (int r = 0; r < tile_rows; ++r) {
+        double start[tile_cols];
         for (int c = 0; c < tile_cols; ++c) {
             int i = i0 + r, j = j0 + c;
-            acc[r][c] = i >= own_i && j >= own_j && j <= i ? a[i][j] : 0.0;
+            start[c] = owned(i, j, own_i, own_j) ? a[i][j] : 0.0;
         }
+        std::memcpy(acc[r], start, sizeof start);
+    }
 
     for (int k = k0; k < k1; ++k) {
         const double* xk = x[k];
-        const double* xj = xk + j0;
         double wk = w[k];
+        vec xj[tile_vecs];
+        std::memcpy(xj, xk + j0, sizeof xj);
         for (int r = 0; r < tile_rows; ++r) {
             double xi = xk[i0 + r];
-            for (int c = 0; c < tile_cols; ++c)
+            for (int c = 0; c < tile_vecs; ++c)
                 acc[r][c] = (xi * xj[c]) * wk + acc[r][c];
         }
     }
 
-    for (int r = 0; r < tile_rows; ++r)
+    for (int r = 0; r < tile_rows; ++r) {
+        double sum[tile_cols];
+        std::memcpy(sum, acc[r], sizeof sum);
         for (int c = 0; c < tile_cols; ++c) {
             int i = i0 + r, j = j0 + c;
-            if (i >= own_i && j >= own_j && j <= i)
-                a[i][j] = acc[r][c];
+            if (owned(i, j, own_i, own_j))
+                a[i][j] = sum[c];
         }
+    }
 }
 
 // The lower triangle for rows k0..k1-1, tile by tile.  Needs npr at least

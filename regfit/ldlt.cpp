@@ -75,33 +75,28 @@ int ldlt_factor(double** a, int n)
 
 void ldlt_solve(double* b, double** a, int n)
 {
-    // Forward, b <- L^-1 b, four rows at a time: their chains over the
-    // finished components run side by side, then the small triangle among
-    // the four rows is finished in order.
+    // Forward, b <- L^-1 b, rows_at_once rows at a time: their chains over
+    // the finished components run side by side, then the small triangle
+    // among the rows is finished in order.
+    constexpr int rows_at_once = 8;
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const double* r0 = a[i];
-        const double* r1 = a[i + 1];
-        const double* r2 = a[i + 2];
-        const double* r3 = a[i + 3];
-        double s0 = b[i], s1 = b[i + 1], s2 = b[i + 2], s3 = b[i + 3];
+    for (; i + rows_at_once <= n; i += rows_at_once) {
+        const double* r[rows_at_once];
+        double s[rows_at_once];
+        for (int q = 0; q < rows_at_once; ++q) {
+            r[q] = a[i + q];
+            s[q] = b[i + q];
+        }
         for (int j = 0; j < i; ++j) {
             double bj = b[j];
-            s0 = s0 - bj * r0[j];
-            s1 = s1 - bj * r1[j];
-            s2 = s2 - bj * r2[j];
-            s3 = s3 - bj * r3[j];
+            for (int q = 0; q < rows_at_once; ++q)
+                s[q] = s[q] - bj * r[q][j];
         }
-        s1 = s1 - s0 * r1[i];
-        s2 = s2 - s0 * r2[i];
-        s3 = s3 - s0 * r3[i];
-        s2 = s2 - s1 * r2[i + 1];
-        s3 = s3 - s1 * r3[i + 1];
-        s3 = s3 - s2 * r3[i + 2];
-        b[i] = s0;
-        b[i + 1] = s1;
-        b[i + 2] = s2;
-        b[i + 3] = s3;
+        for (int q = 0; q < rows_at_once; ++q) {
+            for (int p = 0; p < q; ++p)
+                s[q] = s[q] - s[p] * r[q][i + p];
+            b[i + q] = s[q];
+        }
     }
     for (; i < n; ++i) {
         const double* r = a[i];
