@@ -1,6 +1,6 @@
 #include "fitreport/format.h"
 
-#include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
@@ -26,32 +26,56 @@ const char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes n, below 10^width, in exactly `width` digits with leading zeros.
-// Each pair of digits is taken from n on its own, so that the divisions by
-// constants do not wait for one another.
-template <int width>
-void put_width(char* p, std::uint64_t n)
+// Writes the digits of n into p[0..k+1], two at a time from the right in
+// 32-bit arithmetic; unrolled, since k is a constant.
+template <int k>
+void put_pairs(char* p, std::uint32_t n)
 {
-    for (int k = 0; k < width / 2; ++k) {
-        std::uint64_t pair = n / powers_of_ten[2 * k] % 100;
-        std::memcpy(p + width - 2 - 2 * k, digit_pairs + 2 * pair, 2);
+    if constexpr (k >= 0) {
+        std::uint32_t q = n / 100;
+        std::memcpy(p + k, digit_pairs + 2 * (n - 100 * q), 2);
+        put_pairs<k - 2>(p, q);
+    } else if constexpr (k == -1) {
+        p[0] = static_cast<char>('0' + n);
     }
-    if (width % 2 != 0)
-        p[0] = static_cast<char>('0' + n / powers_of_ten[width - 1] % 10);
+}
+
+// Writes n, below 10^width <= 10^9, in exactly `width` digits with leading
+// zeros.
+template <int width>
+void put_width(char* p, std::uint32_t n)
+{
+    put_pairs<width - 2>(p, n);
+}
+
+// Writes n, below 10000, in as many digits as it needs; returns the end.
+inline char* put_small_whole(char* p, std::uint64_t n)
+{
+    {
+        // Four digits with leading zeros in one word, first digit in the
+        // lowest byte; shifting out the leading zeros leaves the `width`
+        // digits to keep.  No branch on the size of the usual whole part;
+        // four bytes are stored whatever the width, the rest written over
+        // next.
+        std::uint32_t m = static_cast<std::uint32_t>(n);
+        std::uint16_t high, low;
+        std::memcpy(&high, digit_pairs + 2 * (m / 100), 2);
+        std::memcpy(&low, digit_pairs + 2 * (m % 100), 2);
+        int width = 1 + (n >= 10) + (n >= 100) + (n >= 1000);
+        std::uint32_t word = (static_cast<std::uint32_t>(low) << 16 | high) >> (8 * (4 - width));
+        char bytes[4];
+        std::memcpy(bytes, &word, 4);
+        std::memcpy(p, bytes, 4);
+        return p + width;
+    }
 }
 
 // Writes n in as many digits as it needs; returns the end.
 char* put_whole(char* p, std::uint64_t n)
 {
-    if (n < 100) {
-        if (n < 10) {
-            *p = static_cast<char>('0' + n);
-            return p + 1;
-        }
-        std::memcpy(p, digit_pairs + 2 * n, 2);
-        return p + 2;
-    }
-    int width = 3;
+    if (n < 10000)
+        return put_small_whole(p, n);
+    int width = 5;
     while (width < 20 && n >= powers_of_ten_64(width))
         ++width;
     char* end = p + width;
@@ -70,26 +94,39 @@ char* put_whole(char* p, std::uint64_t n)
 }
 
 // |v| * 10^decimals rounded to nearest, ties to even, into n, when the
-// result is below 2^64; false otherwise.  |v| = m * 2^e exactly with m an
-// integer below 2^53, and m * 10^decimals < 2^83 holds in 128 bits, so the
-// quotient and the remainder below are exact.
+// result is below 2^64; false otherwise.  |v| = m / 2^s exactly with m an
+// integer below 2^53, so p = m * 10^decimals < 2^83 is exact in 128 bits,
+// and so are the quotient and remainder of p by 2^s taken below.
 template <int decimals>
 bool scaled(std::uint64_t bits, std::uint64_t& n)
 {
-    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
     if (biased != 0)
         m |= std::uint64_t(1) << 52;
-    int e = (biased != 0 ? biased : 1) - 1075;
+    int s = 1075 - (biased != 0 ? biased : 1);
 
     u128 p = static_cast<u128>(m) * powers_of_ten[decimals];
-    if (e >= 0) {
+    std::uint64_t lo = static_cast<std::uint64_t>(p);
+    std::uint64_t hi = static_cast<std::uint64_t>(p >> 64);
+    if (s >= 1 && s <= 63) {
+        // The usual case, |v| between 2^-11 and 2^52 or so: one word each
+        // for quotient and remainder.
+        if ((hi >> s) != 0)
+            return false;
+        std::uint64_t q = (lo >> s) | (hi << (64 - s));
+        std::uint64_t r = lo & ((std::uint64_t(1) << s) - 1);
+        std::uint64_t half = std::uint64_t(1) << (s - 1);
+        n = q + ((r > half) | ((r == half) & q & 1));
+        return true;
+    }
+    if (s <= 0) {  // an integer already
+        int e = -s;
         if (e > 10 || (p >> (64 - e)) != 0)
             return false;
         n = static_cast<std::uint64_t>(p << e);
         return true;
     }
-    int s = -e;
     if (s > 83) {  // p / 2^s < 1/2: rounds to zero
         n = 0;
         return true;
@@ -99,9 +136,7 @@ bool scaled(std::uint64_t bits, std::uint64_t& n)
     u128 half = static_cast<u128>(1) << (s - 1);
     if (r > half || (r == half && (q & 1) != 0))
         ++q;
-    if ((q >> 64) != 0)
-        return false;
-    n = static_cast<std::uint64_t>(q);
+    n = static_cast<std::uint64_t>(q);  // below 2^20: s >= 64
     return true;
 }
 
@@ -117,32 +152,27 @@ char* fixed(char* p, double v)
 
     std::uint64_t n;
     if (bits >= 0x7ff0000000000000ULL || !scaled<decimals>(bits, n)) {
-        // Not finite, or too large for the fast path: to_chars is exact too,
-        // and spells the non-finite values as printf does.
-        return std::to_chars(p, p + format_fixed_max, v, std::chars_format::fixed, decimals).ptr;
+        // Not finite, or too large for the fast path: printf itself.
+        return p + std::snprintf(p, format_fixed_max, "%.*f", decimals, v);
     }
-    if (negative)
-        *p++ = '-';
+    *p = '-';
+    p += negative;
     constexpr std::uint64_t scale = powers_of_ten[decimals];
-    p = put_whole(p, n / scale);
+    std::uint64_t whole = n / scale;
+    p = whole < 10000 ? put_small_whole(p, whole) : put_whole(p, whole);
     *p++ = '.';
-    put_width<decimals>(p, n % scale);
+    put_width<decimals>(p, static_cast<std::uint32_t>(n % scale));
     return p + decimals;
 }
 
 } // namespace
 
-char* format_fixed(char* p, double v, int decimals)
+char* format_lf(char* p, double v)
 {
-    switch (decimals) {
-    case 1: return fixed<1>(p, v);
-    case 2: return fixed<2>(p, v);
-    case 3: return fixed<3>(p, v);
-    case 4: return fixed<4>(p, v);
-    case 5: return fixed<5>(p, v);
-    case 6: return fixed<6>(p, v);
-    case 7: return fixed<7>(p, v);
-    case 8: return fixed<8>(p, v);
-    default: return fixed<9>(p, v);
-    }
+    return fixed<6>(p, v);
+}
+
+char* format_9lf(char* p, double v)
+{
+    return fixed<9>(p, v);
 }

@@ -3,15 +3,16 @@
 #ifndef FITREPORT_FORMAT_H
 #define FITREPORT_FORMAT_H
 
-// Most bytes format_fixed writes: the largest double has 309 digits before
+// Most bytes a format call writes: the largest double has 309 digits before
 // the point.
 constexpr int format_fixed_max = 330;
 
-// Writes v with `decimals` digits after the point (0 < decimals <= 9) at p,
-// which must have format_fixed_max bytes of room, and returns the end: the
+// Write v at p, which must have format_fixed_max bytes of room, with six
+// ("%lf") or nine ("%.9lf") digits after the point, and return the end: the
 // exact value rounded to nearest with ties to even, a minus sign whenever
 // the sign bit is set (so "-0.000000"), and "inf", "-inf", "nan", "-nan"
 // for the values that are not finite.
-char* format_fixed(char* p, double v, int decimals);
+char* format_lf(char* p, double v);
+char* format_9lf(char* p, double v);
 
 #endif

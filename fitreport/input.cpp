@@ -4,11 +4,6 @@
 
 namespace {
 
-bool is_space(char ch)
-{
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
 // Takes the next block from the stream; false at its end or on an error.
 bool refill(input& in)
 {
@@ -22,15 +17,6 @@ bool refill(input& in)
     in.pos = in.block;
     in.end = in.block + n;
     return true;
-}
-
-// The bytes from pos to the first white space or the end of the block.
-const char* token_end_in_block(const input& in)
-{
-    const char* p = in.pos;
-    while (p < in.end && !is_space(*p))
-        ++p;
-    return p;
 }
 
 } // namespace
@@ -55,7 +41,7 @@ void input_from_buffer(input& in, const char* data, std::size_t size)
     in.failed = false;
 }
 
-int next_token(input& in, const char*& text, std::size_t& len)
+int next_token_slow(input& in, const char*& text, std::size_t& len)
 {
     text = in.spill;
     len = 0;
@@ -70,7 +56,7 @@ int next_token(input& in, const char*& text, std::size_t& len)
 
     // The usual case: the token ends inside the block and is used in place.
     const char* start = in.pos;
-    const char* stop = token_end_in_block(in);
+    const char* stop = token_end_in_block(in.pos, in.end);
     if (stop < in.end) {
         in.pos = stop;
         text = start;
@@ -100,7 +86,7 @@ int next_token(input& in, const char*& text, std::size_t& len)
             }
             break;
         }
-        stop = token_end_in_block(in);
+        stop = token_end_in_block(in.pos, in.end);
     }
     return too_long ? token_too_long : token_ok;
 }

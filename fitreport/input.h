@@ -4,7 +4,9 @@
 #define FITREPORT_INPUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Longest token kept; longer ones cannot be a number of the data file (the
 // exact decimal expansion of any double is shorter) and are rejected whole.
@@ -39,6 +41,59 @@ void input_from_buffer(input& in, const char* data, std::size_t size);
 // and \r (so CRLF line ends read as plain ones); every other byte, NUL
 // included, belongs to a token.  On token_ok and token_too_long, text and
 // len give the token, valid until the next call; otherwise len is 0.
-int next_token(input& in, const char*& text, std::size_t& len);
+inline int next_token(input& in, const char*& text, std::size_t& len);
+
+// Any token, also one that runs across blocks.
+int next_token_slow(input& in, const char*& text, std::size_t& len);
+
+inline bool is_space(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// The first white space in p..end-1, or end; eight bytes at a time while
+// eight remain.  In a little-endian word of eight bytes, the mask marks the
+// bytes below 0x21, all white space among them, and the first byte it marks
+// is marked exactly (borrows only run towards later bytes).
+inline const char* token_end_in_block(const char* p, const char* end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const std::uint64_t ones = 0x0101010101010101ULL;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        std::uint64_t low = (word - ones * 0x21) & ~word & (ones * 0x80);
+        if (low == 0) {
+            p += 8;
+            continue;
+        }
+        p += __builtin_ctzll(low) / 8;
+        if (is_space(*p))
+            return p;
+        ++p;  // a control byte inside the token
+    }
+#endif
+    while (p < end && !is_space(*p))
+        ++p;
+    return p;
+}
+
+// The usual token, one that ends inside the block after a little white
+// space, is taken in place; anything else goes the slow way.
+inline int next_token(input& in, const char*& text, std::size_t& len)
+{
+    const char* p = in.pos;
+    while (p < in.end && is_space(*p))
+        ++p;
+    const char* stop = token_end_in_block(p, in.end);
+    if (stop < in.end && stop > p && static_cast<std::size_t>(stop - p) <= token_max) {
+        in.pos = stop;
+        text = p;
+        len = static_cast<std::size_t>(stop - p);
+        return token_ok;
+    }
+    in.pos = p;
+    return next_token_slow(in, text, len);
+}
 
 #endif

@@ -1,12 +1,10 @@
 #include "fitreport/number.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -39,41 +37,35 @@ std::size_t digit_run(const char* s, std::size_t i, std::size_t len)
 }
 
 // The digits of a decimal token: its value is m * 10^e10 when the token
-// has at most 19 significant digits (exact is then true).
+// has at most 19 digits (exact is then true, and m cannot overflow).
 struct decimal {
     std::uint64_t m;
     int e10;
     bool exact;
 };
 
+// Appends the run of digits at s[i..len-1] to m; returns the run's length.
+std::size_t digits(const char* s, std::size_t& i, std::size_t len, std::uint64_t& m)
+{
+    std::size_t start = i;
+    for (; i < len && is_digit(s[i]); ++i)
+        m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    return i - start;
+}
+
 // Reads s[i..len-1] as digits with an optional fraction, at least one digit
 // in all, and then an optional exponent; false if it is anything else.
 bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
 {
     d.m = 0;
-    d.exact = true;
-    int significant = 0;
-    int fraction = 0;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < len; ++i) {
-        char ch = s[i];
-        if (is_digit(ch)) {
-            ++digits;
-            fraction += point;
-            if (d.m != 0 || ch != '0') {
-                if (++significant > 19)
-                    d.exact = false;
-                else
-                    d.m = d.m * 10 + static_cast<std::uint64_t>(ch - '0');
-            }
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    std::size_t count = digits(s, i, len, d.m);
+    std::size_t fraction = 0;
+    if (i < len && s[i] == '.') {
+        ++i;
+        fraction = digits(s, i, len, d.m);
+        count += fraction;
     }
-    if (digits == 0)
+    if (count == 0)
         return false;
 
     long exponent = 0;
@@ -93,10 +85,8 @@ bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
     }
     if (i != len)
         return false;
-    long e10 = exponent - fraction;
-    if (e10 < -100000 || e10 > 100000)
-        d.exact = false;
-    d.e10 = static_cast<int>(e10);
+    d.exact = count <= 19;
+    d.e10 = static_cast<int>(exponent - static_cast<long>(fraction < 100000 ? fraction : 100000));
     return true;
 }
 
@@ -123,10 +113,10 @@ bool fast_value(const decimal& d, double& r)
     return true;
 }
 
-// A decimal that from_chars reports out of range: too large for a double, or
-// so small that it rounds to a subnormal or to zero, which strtod gives
-// correctly rounded.  The token is at most a few kilobytes.
-int parse_extreme(const char* s, std::size_t len, double& v)
+// Any other decimal, through strtod, which is correctly rounded; the
+// program keeps the C locale, so its decimal point is '.'.  The token is at
+// most token_max bytes and known to be all of strtod's syntax.
+int slow_value(const char* s, std::size_t len, double& v)
 {
     char text[8192];
     if (len >= sizeof text)
@@ -162,8 +152,45 @@ int parse_int(const char* s, std::size_t len, int& v)
     return number_ok;
 }
 
+namespace {
+
+// The usual token, [+-]digits[.digits] with at most 19 digits in all, no
+// exponent, and a value that one rounding gives; false for anything else,
+// which then takes the full way.
+bool parse_plain(const char* s, std::size_t len, double& v)
+{
+    const char* p = s;
+    const char* end = s + len;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    const char* first = p;
+    std::uint64_t m = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    long count = p - first;
+    long fraction = 0;
+    if (p < end && *p == '.') {
+        const char* f = ++p;
+        for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction = p - f;
+        count += fraction;
+    }
+    if (p != end || count == 0 || count > 19 || fraction > 22 || m > (std::uint64_t(1) << 53))
+        return false;
+    double r = static_cast<double>(m) / exact_powers[fraction];
+    v = negative ? -r : r;
+    return true;
+}
+
+} // namespace
+
 int parse_real(const char* s, std::size_t len, double& v)
 {
+    if (parse_plain(s, len, v))
+        return number_ok;
+
     std::size_t i = 0;
     bool negative = false;
     if (i < len && (s[i] == '+' || s[i] == '-'))
@@ -187,15 +214,5 @@ int parse_real(const char* s, std::size_t len, double& v)
         v = negative ? -r : r;
         return number_ok;
     }
-
-    // from_chars takes a leading minus but no plus; it is correctly rounded
-    // and knows no locale.  The token is known to be all of its syntax.
-    const char* first = s + (s[0] == '+' ? 1 : 0);
-    std::from_chars_result got = std::from_chars(first, s + len, r, std::chars_format::general);
-    if (got.ec == std::errc::result_out_of_range)
-        return parse_extreme(s, len, v);
-    if (got.ec != std::errc() || got.ptr != s + len)
-        return number_invalid;
-    v = r;
-    return number_ok;
+    return slow_value(s, len, v);
 }

@@ -14,12 +14,6 @@ void reserve(output& out)
         output_flush(out);
 }
 
-void put_fixed(output& out, double v, int decimals)
-{
-    reserve(out);
-    out.pos = format_fixed(out.pos, v, decimals);
-}
-
 } // namespace
 
 void output_to_stream(output& out, std::FILE* f, char* buf, std::size_t size)
@@ -67,15 +61,21 @@ void put_text(output& out, const char* s)
 void put_int(output& out, int v)
 {
     reserve(out);
+    if (v >= 0 && v < 10) {  // the subscripts of most echo lines
+        *out.pos++ = static_cast<char>('0' + v);
+        return;
+    }
     out.pos = std::to_chars(out.pos, out.end, v).ptr;
 }
 
 void put_lf(output& out, double v)
 {
-    put_fixed(out, v, 6);
+    reserve(out);
+    out.pos = format_lf(out.pos, v);
 }
 
 void put_9lf(output& out, double v)
 {
-    put_fixed(out, v, 9);
+    reserve(out);
+    out.pos = format_9lf(out.pos, v);
 }
