@@ -1,0 +1,106 @@
+// The report program as plainly as it can be written: fscanf and printf,
+// and the fit through the plain loops.  The benchmark measures fitreport
+// against it and checks that both print the same bytes.  It assumes a
+// well-formed data file.
+#include "reference/plain_regfit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double** rows(int n, int m)
+{
+    double** r = static_cast<double**>(std::malloc(sizeof(double*) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    for (int i = 0; i < n; ++i)
+        r[i] = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(m > 0 ? m : 1)));
+    return r;
+}
+
+double* vec(int n)
+{
+    return static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n > 0 ? n : 1)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 0;
+    std::FILE* f = std::fopen(argv[1], "r");
+    if (!f) {
+        std::printf("Error in opening %s\n", argv[1]);
+        return 0;
+    }
+    int npt = 0, npr = 0, nc = 0;
+    if (std::fscanf(f, "%d %d %d", &npt, &npr, &nc) != 3)
+        return 2;
+    std::printf("npt = %d, npr = %d, nc = %d\n", npt, npr, nc);
+    int n = npr + nc;
+    double* w = vec(npt);
+    double* y = vec(npt);
+    double** x = rows(npt, npr);
+    double** c = rows(nc, npr);
+    double* par = vec(n);
+    double** a = rows(n, n);
+    double* e = vec(npr);
+    double ss = 0.0;
+    for (int k = 0; k < npt; ++k) {
+        if (std::fscanf(f, "%lf %lf", &w[k], &y[k]) != 2)
+            return 2;
+        if (w[k] < 0.0 || std::isnan(w[k]))
+            w[k] = 0.0;
+        std::printf("%d: w = %lf  y = %lf", k, w[k], y[k]);
+        ss = (y[k] * w[k]) * y[k] + ss;
+        for (int j = 0; j < npr; ++j) {
+            if (std::fscanf(f, "%lf", &x[k][j]) != 1)
+                return 2;
+            std::printf("  x(%d) = %lf", j, x[k][j]);
+        }
+        std::printf("\n");
+    }
+    std::printf("ss = %lf\n", ss);
+    for (int q = 0; q < nc; ++q) {
+        if (std::fscanf(f, "%lf", &par[npr + q]) != 1)
+            return 2;
+        std::printf("%d: d = %lf", q, par[npr + q]);
+        for (int j = 0; j < npr; ++j) {
+            if (std::fscanf(f, "%lf", &c[q][j]) != 1)
+                return 2;
+            std::printf("  c(%d) = %lf", j, c[q][j]);
+        }
+        std::printf("\n");
+    }
+
+    double s2, sumw;
+    int r = plain::reg_fit(npt, npr, nc, w, y, x, par, a, c, s2, sumw);
+    const char* message[] = {nullptr, "No solution possible with these data\n",
+                             "You specified a negative number of comstraints\n",
+                             "The number of parameters must be positive\n",
+                             "There must be more datapoints than parameters\n",
+                             "There must be fewer constraints than parameters\n"};
+    if (r >= 1 && r <= 5) {
+        std::printf("%s", message[r]);
+        return 1;
+    }
+    double yhat, var;
+    for (int j = 0; j < npr; ++j) {
+        for (int i = 0; i < npr; ++i)
+            e[i] = 0.0;
+        e[j] = 1.0;
+        plain::reg_predict(npr, e, par, a, s2, yhat, var);
+        std::printf("  par(%d) = %.9lf %.9lf\n", j, yhat, std::sqrt(var));
+    }
+    std::printf("R-sq = %lf\n", 1.0 - ((sumw - npr) * s2) / ss);
+    double ssreg = ss - (sumw - npr) * s2;
+    std::printf("Reg. MS = %lf F = %lf\n", ssreg / npr, ssreg / (npr * s2));
+    std::printf("Res. MS = %.9lf  Res.Stdev. = %.9lf\n", s2, std::sqrt(s2));
+    for (int k = 0; k < npt; ++k) {
+        plain::reg_predict(npr, x[k], par, a, s2, yhat, var);
+        std::printf("%d: y = %lf %lf %lf %lf\n", k, y[k], yhat, var, std::sqrt(var));
+    }
+    std::fclose(f);
+    return 0;
+}

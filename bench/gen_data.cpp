@@ -1,0 +1,99 @@
+// gen_data NPT NPR NC SEED: writes a data file of that shape to standard
+// output, the same bytes for the same arguments on every machine.
+//
+// Observations are a linear model with a column of ones, regressors of a
+// few decimals and noise; weights lie between 0.5 and 2; the constraints
+// are independent rows of small whole coefficients.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// splitmix64: small, fast and fully defined, unlike the distributions of the
+// standard library.
+std::uint64_t next(std::uint64_t& s)
+{
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// A whole number in [0, n).
+long below(std::uint64_t& s, long n)
+{
+    return static_cast<long>(next(s) % static_cast<std::uint64_t>(n));
+}
+
+// Writes the decimal m / 10^places, with its sign.
+void put_decimal(std::FILE* f, long m, int places)
+{
+    long scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    long whole = (m < 0 ? -m : m) / scale;
+    long part = (m < 0 ? -m : m) % scale;
+    if (places == 0)
+        std::fprintf(f, "%s%ld", m < 0 ? "-" : "", whole);
+    else
+        std::fprintf(f, "%s%ld.%0*ld", m < 0 ? "-" : "", whole, places, part);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::printf("usage: gen_data NPT NPR NC SEED\n");
+        return 2;
+    }
+    long npt = std::atol(argv[1]);
+    int npr = std::atoi(argv[2]);
+    int nc = std::atoi(argv[3]);
+    std::uint64_t s = std::strtoull(argv[4], nullptr, 10);
+    std::FILE* f = stdout;
+    static char buf[1 << 16];
+    std::setvbuf(f, buf, _IOFBF, sizeof buf);
+
+    // True coefficients in hundredths, for the observations.
+    std::vector<long> b(static_cast<std::size_t>(npr));
+    for (long& v : b)
+        v = below(s, 2001) - 1000;
+
+    std::fprintf(f, "%ld %d %d\n", npt, npr, nc);
+    std::vector<long> x(static_cast<std::size_t>(npr));
+    for (long k = 0; k < npt; ++k) {
+        // x in ten-thousandths, y in hundredths of a thousandth.
+        long fit = 0;
+        for (int j = 0; j < npr; ++j) {
+            x[static_cast<std::size_t>(j)] = j == 0 ? 10000 : below(s, 2000001) - 1000000;
+            fit += x[static_cast<std::size_t>(j)] / 100 * b[static_cast<std::size_t>(j)];
+        }
+        long y = fit + below(s, 2000001) - 1000000;
+        put_decimal(f, 500 + below(s, 1501), 3);
+        std::fputc(' ', f);
+        put_decimal(f, y, 5);
+        for (int j = 0; j < npr; ++j) {
+            std::fputc(' ', f);
+            if (j == 0)
+                std::fputc('1', f);
+            else
+                put_decimal(f, x[static_cast<std::size_t>(j)], 4);
+        }
+        std::fputc('\n', f);
+    }
+    // Constraint q ties parameter q + 1 to a multiple of parameter q: rows
+    // of a triangular system, so they are independent.
+    for (int q = 0; q < nc; ++q) {
+        put_decimal(f, below(s, 2001) - 1000, 2);
+        for (int j = 0; j < npr; ++j) {
+            long c = j == q ? 1 : j == q + 1 ? -(1 + below(s, 3)) : 0;
+            std::fprintf(f, " %ld", c);
+        }
+        std::fputc('\n', f);
+    }
+    return std::fflush(f) == 0 ? 0 : 1;
+}
