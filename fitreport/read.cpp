@@ -108,21 +108,24 @@ bool read_real(reader& r, const value_name& name, double& v)
     return false;
 }
 
-// Reads and echoes the n values of row `number` of m, "  x(j) = ..." each,
-// for the one-letter field.  The row is reached only when n > 0, so m may be
-// null otherwise.
-bool read_row(reader& r, char letter, const char* record, int number, int n, double** m)
+// Reads and echoes the n values of row `number` of the matrix m over block,
+// "  x(j) = ..." each, for the one-letter field, placing the row's pointer
+// first.  The row is reached only when n > 0, so m may be null otherwise.
+bool read_row(reader& r, char letter, const char* record, int number, int n, double** m,
+              double* block)
 {
+    if (n <= 0)
+        return true;
+    double* row = storage_row(m, block, number, n);
     const char field[] = {letter, '\0'};
     const char label[] = {' ', ' ', letter, '('};
     for (int j = 0; j < n; ++j) {
-        double& v = m[number][j];
-        if (!read_real(r, {field, j, record, number}, v))
+        if (!read_real(r, {field, j, record, number}, row[j]))
             return false;
         put_text(r.out, label, sizeof label);
         put_int(r.out, j);
         put_literal(r.out, ") = ");
-        put_lf(r.out, v);
+        put_lf(r.out, row[j]);
     }
     return true;
 }
@@ -143,7 +146,7 @@ bool read_observations(reader& r, int npt, int npr, storage& s, double& ss)
         put_lf(r.out, s.y[k]);
         r.line_open = true;
         ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
-        if (!read_row(r, 'x', "observation", k, npr, s.x))
+        if (!read_row(r, 'x', "observation", k, npr, s.x, s.x_block))
             return false;
         put_char(r.out, '\n');
         r.line_open = false;
@@ -164,7 +167,7 @@ bool read_constraints(reader& r, int npr, int nc, storage& s)
         put_literal(r.out, ": d = ");
         put_lf(r.out, d);
         r.line_open = true;
-        if (!read_row(r, 'c', "constraint", q, npr, s.c))
+        if (!read_row(r, 'c', "constraint", q, npr, s.c, s.c_block))
             return false;
         put_char(r.out, '\n');
         r.line_open = false;

@@ -25,8 +25,10 @@ bool take(T*& p, std::size_t n)
     return p != nullptr;
 }
 
-// rows x cols doubles in one block, and the row pointers into it.
-bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols)
+// rows x cols doubles in one block, and room for the row pointers into it,
+// set only when place_rows.
+bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols,
+                 bool place_rows)
 {
     m = nullptr;
     block = nullptr;
@@ -36,7 +38,7 @@ bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols
         return false;
     if (!take(block, rows * cols) || !take(m, rows))
         return false;
-    for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t i = 0; place_rows && i < rows; ++i)
         m[i] = block + i * cols;
     return true;
 }
@@ -53,14 +55,20 @@ bool storage_alloc(storage& s, int npt, int npr, int nc)
     std::size_t n_all = count_of(static_cast<long long>(npr) + nc);
 
     bool ok = take(s.w, n_obs) && take(s.y, n_obs) &&
-              take_matrix(s.x, s.x_block, n_obs, n_par) &&
-              take_matrix(s.c, s.c_block, n_con, n_par) &&
+              take_matrix(s.x, s.x_block, n_obs, n_par, false) &&
+              take_matrix(s.c, s.c_block, n_con, n_par, false) &&
               take(s.par, n_all) &&
-              take_matrix(s.a, s.a_block, n_all, n_all) &&
+              take_matrix(s.a, s.a_block, n_all, n_all, true) &&
               take(s.e, n_par);
     if (!ok)
         storage_free(s);
     return ok;
+}
+
+double* storage_row(double** m, double* block, int i, int cols)
+{
+    m[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(cols);
+    return m[i];
 }
 
 void storage_free(storage& s)

@@ -5,7 +5,9 @@
 // A count that is zero or negative gives no storage along its dimension, and
 // so does N = npr + nc when it is not positive; an array of no length is a
 // null pointer.  Each matrix is one block of doubles with row pointers into
-// it.
+// it.  The row pointers of x and c are set by the reader as it reaches each
+// row (storage_row), so that a file far shorter than its header claims never
+// touches the memory of the rows it does not hold.
 struct storage {
     double* w;     // npt weights
     double* y;     // npt observations, residuals after the fit
@@ -22,6 +24,10 @@ struct storage {
 // Obtains every array for the counts, all or nothing: on failure nothing is
 // left allocated and s is all null.  Sizes are computed without overflow.
 bool storage_alloc(storage& s, int npt, int npr, int nc);
+
+// Points row i of the matrix m, whose rows of cols doubles lie one after
+// another in block, into the block and returns it.
+double* storage_row(double** m, double* block, int i, int cols);
 
 // Releases what storage_alloc obtained; s becomes all null.
 void storage_free(storage& s);
