@@ -110,17 +110,14 @@ bool limit_address_space(std::size_t headroom)
     double var = canary();
     reg_predict(n, v, v, nullptr, 1.0, yhat, var);
     bool as_documented = bits(yhat) == bits(0.0) && std::isnan(var) && bits(var) != bits(canary());
+    std::free(v);
     std::exit(as_documented ? 0 : 1);
 }
 
 TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(predict_without_scratch(), ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 # Runs PROGRAM in DIR with ARGS (a file name, or a file of arguments one a
 # line), and checks standard output byte for byte against EXPECTED, the exit
 # status against STATUS_FILE, and that nothing went to standard error.
+# LAUNCHER, if given, is a command line with its words separated by "|"
+# that runs the program (valgrind, say).  QUIET_STDERR, if given, is a
+# regular expression for lines on standard error that are not a failure: the
+# address sanitizer's notice that it returns no storage.
 if(ARGS MATCHES "\\.args$")
   file(STRINGS "${ARGS}" _argv)
 else()
@@ -8,7 +12,8 @@ else()
 endif()
 get_filename_component(_actual_dir "${ACTUAL}" DIRECTORY)
 file(MAKE_DIRECTORY "${_actual_dir}")
-execute_process(COMMAND "${PROGRAM}" ${_argv}
+string(REPLACE "|" ";" _launcher "${LAUNCHER}")
+execute_process(COMMAND ${_launcher} "${PROGRAM}" ${_argv}
   WORKING_DIRECTORY "${DIR}"
   OUTPUT_FILE "${ACTUAL}"
   ERROR_VARIABLE _stderr
@@ -19,6 +24,9 @@ set(_failed FALSE)
 if(NOT _status STREQUAL _expected_status)
   message("exit status ${_status}, expected ${_expected_status}")
   set(_failed TRUE)
+endif()
+if(QUIET_STDERR)
+  string(REGEX REPLACE "[^\n]*${QUIET_STDERR}[^\n]*\n" "" _stderr "${_stderr}")
 endif()
 if(NOT _stderr STREQUAL "")
   message("standard error was written:\n${_stderr}")
