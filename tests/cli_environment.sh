@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# cli_environment.sh PROGRAM EXAMPLES: the program under a hostile
-# environment. A report that cannot be written is not a success, and storage
-# the system refuses gives the allocation message, never a crash.
+# cli_environment.sh PROGRAM EXAMPLES MEASURE: the program under a hostile
+# environment.  A report that cannot be written is not a success; storage
+# the system refuses gives the allocation message, never a crash, and soon;
+# a header that claims far more than the file holds ends soon with the
+# reading error (or the allocation message where the storage cannot be had)
+# without touching memory for the rows that are not there.  Limits are set
+# in subshells, never on the shell that runs the test.  MEASURE prints a
+# run's wall time, peak resident memory in KiB and exit status.
 set -u
-prog=$1 examples=$2 status=0
+prog=$1 examples=$2 measure=$3 status=0
 fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -15,15 +20,51 @@ if [ -w /dev/full ]; then
   [ -s "$scratch/err" ] && fail "standard error was written"
 fi
 
-# Each array fits in the address space on its own, the whole set does not.
-printf '100000 100000 0\n1 1 1\n' >"$scratch/big.dat"
-out=$(ulimit -v 4000000; "$prog" "$scratch/big.dat" 2>"$scratch/err")
-rc=$?
-expected='npt = 100000, npr = 100000, nc = 0
-Error in allocating storage for npt = 100000, npr = 100000, nc = 0'
-[ $rc -eq 2 ] || fail "refused storage gave status $rc"
-[ "$out" = "$expected" ] || fail "refused storage printed:"$'\n'"$out"
-[ -s "$scratch/err" ] && fail "standard error was written"
+# run LIMIT_KIB FILE: the program under an address-space limit, through
+# MEASURE; sets out, rc, seconds and kib.
+run() {
+  local r
+  r=$(ulimit -v "$1"; "$measure" "$scratch/out" "$prog" "$2" 2>"$scratch/err")
+  read -r seconds kib rc <<<"$r"
+  out=$(cat "$scratch/out")
+  [ -s "$scratch/err" ] && fail "$2: standard error was written"
+  awk -v s="$seconds" 'BEGIN { exit !(s < 2) }' || fail "$2: took $seconds s"
+}
 
-[ $status -eq 0 ] && echo "unwritable output and refused storage are reported as failures"
+# Storage that cannot be had under 4 GB of address space: each count alone
+# is fine, the arrays are not (46341^2 passes int range; 2e9^2 doubles pass
+# the range of a size).
+for header in "100000 100000 0" "2000000000 2000000000 0" "46341 46341 0" "5 46341 2"; do
+  read -r npt npr nc <<<"$header"
+  printf '%s\n1 1 1\n' "$header" >"$scratch/big.dat"
+  run 4000000 "$scratch/big.dat"
+  expected="npt = $npt, npr = $npr, nc = $nc
+Error in allocating storage for npt = $npt, npr = $npr, nc = $nc"
+  [ "$rc" = 2 ] || fail "$header: refused storage gave status $rc"
+  [ "$out" = "$expected" ] || fail "$header: refused storage printed:"$'\n'"$out"
+done
+
+# Fifty million observations claimed, three there: 5 GB of arrays, which a
+# 16 GB address space may grant, but only the three rows may be touched.
+printf '50000000 10 0\n' >"$scratch/short.dat"
+for k in 1 2 3; do
+  echo "1 $k 1 2 3 4 5 6 7 8 9 10" >>"$scratch/short.dat"
+done
+run 16000000 "$scratch/short.dat"
+header='npt = 50000000, npr = 10, nc = 0'
+rows=$(for k in 0 1 2; do
+  printf '%d: w = 1.000000  y = %d.000000' $k $((k + 1))
+  for j in 0 1 2 3 4 5 6 7 8 9; do printf '  x(%d) = %d.000000' $j $((j + 1)); done
+  printf '\n'
+done)
+read_error="$header
+$rows
+Error in reading w of observation 3: end of file"
+no_storage="$header
+Error in allocating storage for npt = 50000000, npr = 10, nc = 0"
+[ "$rc" = 2 ] || fail "short file gave status $rc"
+[ "$out" = "$read_error" ] || [ "$out" = "$no_storage" ] || fail "short file printed:"$'\n'"$out"
+[ "$kib" -lt 65536 ] || fail "short file took $kib KiB of resident memory"
+
+[ $status -eq 0 ] && echo "unwritable output, refused storage and short files are handled"
 exit $status

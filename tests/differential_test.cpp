@@ -110,6 +110,9 @@ std::string compare(generator& g, const problem& p)
                             ref.par.data(), ref.a.p(), ref.c.p(), ref.s2, ref.sumw);
     if (rf != rr)
         return "result " + std::to_string(rf) + " against " + std::to_string(rr);
+    if (bits(fast.w) != bits(p.w) || bits(fast.x.data) != bits(p.x.data) ||
+        bits(fast.c.data) != bits(p.c.data))
+        return "w, x or c changed";
     if (!same(fast.s2, ref.s2) || !same(fast.sumw, ref.sumw))
         return "s2 or sumw";
     for (std::size_t i = 0; i < fast.par.size(); ++i)
@@ -141,7 +144,10 @@ std::string compare(generator& g, const problem& p)
                 e = g.value(5);
         }
         double yf, vf, yr, vr;
+        std::vector<double> v0 = v, par0 = fast.par, a0 = fast.a.data;
         reg_predict(n, v.data(), fast.par.data(), fast.a.p(), fast.s2, yf, vf);
+        if (bits(v) != bits(v0) || bits(fast.par) != bits(par0) || bits(fast.a.data) != bits(a0))
+            return "prediction " + std::to_string(t) + " changed x, par or a";
         plain::reg_predict(n, v.data(), ref.par.data(), ref.a.p(), ref.s2, yr, vr);
         if (!same(yf, yr) || !same(vf, vr))
             return "prediction " + std::to_string(t) + " of order " + std::to_string(n);
