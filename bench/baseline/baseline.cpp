@@ -23,40 +23,27 @@ double* vec(int n)
     return static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n > 0 ? n : 1)));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void free_rows(double** r, int n)
 {
-    if (argc < 2)
-        return 0;
-    std::FILE* f = std::fopen(argv[1], "r");
-    if (!f) {
-        std::printf("Error in opening %s\n", argv[1]);
-        return 0;
-    }
-    int npt = 0, npr = 0, nc = 0;
-    if (std::fscanf(f, "%d %d %d", &npt, &npr, &nc) != 3)
-        return 2;
-    std::printf("npt = %d, npr = %d, nc = %d\n", npt, npr, nc);
-    int n = npr + nc;
-    double* w = vec(npt);
-    double* y = vec(npt);
-    double** x = rows(npt, npr);
-    double** c = rows(nc, npr);
-    double* par = vec(n);
-    double** a = rows(n, n);
-    double* e = vec(npr);
-    double ss = 0.0;
+    for (int i = 0; i < n; ++i)
+        std::free(r[i]);
+    std::free(r);
+}
+
+// Reads and echoes the records; false if the file ends early.
+bool read_records(std::FILE* f, int npt, int npr, int nc, double* w, double* y, double** x,
+                  double** c, double* par, double& ss)
+{
     for (int k = 0; k < npt; ++k) {
         if (std::fscanf(f, "%lf %lf", &w[k], &y[k]) != 2)
-            return 2;
+            return false;
         if (w[k] < 0.0 || std::isnan(w[k]))
             w[k] = 0.0;
         std::printf("%d: w = %lf  y = %lf", k, w[k], y[k]);
         ss = (y[k] * w[k]) * y[k] + ss;
         for (int j = 0; j < npr; ++j) {
             if (std::fscanf(f, "%lf", &x[k][j]) != 1)
-                return 2;
+                return false;
             std::printf("  x(%d) = %lf", j, x[k][j]);
         }
         std::printf("\n");
@@ -64,16 +51,22 @@ int main(int argc, char** argv)
     std::printf("ss = %lf\n", ss);
     for (int q = 0; q < nc; ++q) {
         if (std::fscanf(f, "%lf", &par[npr + q]) != 1)
-            return 2;
+            return false;
         std::printf("%d: d = %lf", q, par[npr + q]);
         for (int j = 0; j < npr; ++j) {
             if (std::fscanf(f, "%lf", &c[q][j]) != 1)
-                return 2;
+                return false;
             std::printf("  c(%d) = %lf", j, c[q][j]);
         }
         std::printf("\n");
     }
+    return true;
+}
 
+// Fits and prints the message or the report; the exit status.
+int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, double** c,
+                   double* par, double** a, double* e, double ss)
+{
     double s2, sumw;
     int r = plain::reg_fit(npt, npr, nc, w, y, x, par, a, c, s2, sumw);
     const char* message[] = {nullptr, "No solution possible with these data\n",
@@ -101,6 +94,45 @@ int main(int argc, char** argv)
         plain::reg_predict(npr, x[k], par, a, s2, yhat, var);
         std::printf("%d: y = %lf %lf %lf %lf\n", k, y[k], yhat, var, std::sqrt(var));
     }
-    std::fclose(f);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 0;
+    std::FILE* f = std::fopen(argv[1], "r");
+    if (!f) {
+        std::printf("Error in opening %s\n", argv[1]);
+        return 0;
+    }
+    int npt = 0, npr = 0, nc = 0;
+    if (std::fscanf(f, "%d %d %d", &npt, &npr, &nc) != 3) {
+        std::fclose(f);
+        return 2;
+    }
+    std::printf("npt = %d, npr = %d, nc = %d\n", npt, npr, nc);
+    int n = npr + nc;
+    double* w = vec(npt);
+    double* y = vec(npt);
+    double** x = rows(npt, npr);
+    double** c = rows(nc, npr);
+    double* par = vec(n);
+    double** a = rows(n, n);
+    double* e = vec(npr);
+    double ss = 0.0;
+    int status = 2;
+    if (read_records(f, npt, npr, nc, w, y, x, c, par, ss))
+        status = fit_and_report(npt, npr, nc, w, y, x, c, par, a, e, ss);
+    std::fclose(f);
+    std::free(w);
+    std::free(y);
+    std::free(par);
+    std::free(e);
+    free_rows(x, npt);
+    free_rows(c, nc);
+    free_rows(a, n);
+    return status;
 }
