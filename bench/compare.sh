@@ -46,8 +46,12 @@ make_data w2 20000 400 10 2
 make_data s 100 3 1 3
 
 # run NAME PROGRAM: one run; appends "seconds kib" to $data/NAME.times.
+# The output of the run before is written back to disk first, so that no
+# run pays for another's.
 run() {
   local r
+  rm -f "$data/$1.out"
+  sync
   r=$("$tools/measure" "$data/$1.out" "$2" "$data/${1%%-*}.dat")
   set -- "$1" $r
   [ "$4" = 0 ] || { echo "$1 exited with status $4" >&2; exit 1; }
