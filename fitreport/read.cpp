@@ -182,6 +182,12 @@ bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
     reader r = {in, out, false};
     if (!read_count(r, "npt", npt) || !read_count(r, "npr", npr) || !read_count(r, "nc", nc))
         return false;
+    print_counts(out, npt, npr, nc);
+    return true;
+}
+
+void print_counts(output& out, int npt, int npr, int nc)
+{
     put_literal(out, "npt = ");
     put_int(out, npt);
     put_literal(out, ", npr = ");
@@ -189,7 +195,6 @@ bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
     put_literal(out, ", nc = ");
     put_int(out, nc);
     put_char(out, '\n');
-    return true;
 }
 
 bool read_records(input& in, output& out, int npt, int npr, int nc, storage& s, double& ss)

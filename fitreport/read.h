@@ -11,6 +11,9 @@
 // prints one "Error in reading" line and returns false.
 bool read_header(input& in, output& out, int& npt, int& npr, int& nc);
 
+// Prints "npt = %d, npr = %d, nc = %d\n" with the counts.
+void print_counts(output& out, int npt, int npr, int nc);
+
 // Reads and echoes the observation records into s.w, s.y and s.x, replacing
 // weights below zero or NaN by 0, then the line of ss, the weighted sum of
 // squares of the observations about zero.  Then reads and echoes the

@@ -31,13 +31,8 @@ int run(input& in, output& out)
 
     storage s;
     if (!storage_alloc(s, npt, npr, nc)) {
-        put_literal(out, "Error in allocating storage for npt = ");
-        put_int(out, npt);
-        put_literal(out, ", npr = ");
-        put_int(out, npr);
-        put_literal(out, ", nc = ");
-        put_int(out, nc);
-        put_char(out, '\n');
+        put_literal(out, "Error in allocating storage for ");
+        print_counts(out, npt, npr, nc);
         return run_failed;
     }
 
