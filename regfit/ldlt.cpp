@@ -46,6 +46,15 @@ void update_column(double** a, int n, int k, int i0, int j0, int j1, const doubl
     }
 }
 
+// b[i] -= b[j] * L_ij for j = 0..i-1, in order.
+void forward_row(double* b, const double* row, int i)
+{
+    double s = b[i];
+    for (int j = 0; j < i; ++j)
+        s = s - b[j] * row[j];
+    b[i] = s;
+}
+
 } // namespace
 
 int ldlt_factor(double** a, int n)
@@ -75,11 +84,18 @@ int ldlt_factor(double** a, int n)
 
 void ldlt_solve(double* b, double** a, int n)
 {
-    // Forward, b <- L^-1 b, rows_at_once rows at a time: their chains over
-    // the finished components run side by side, then the small triangle
-    // among the rows is finished in order.
+    // Forward, b <- L^-1 b.  Rows with short chains go one by one; past
+    // them, rows_at_once rows at a time: their chains over the finished
+    // components run side by side, then the small triangle among the rows
+    // is finished in order.
     constexpr int rows_at_once = 8;
+    constexpr int interleave_from = 16;
     int i = 0;
+    for (; i < n; ++i) {
+        if (i >= interleave_from && i + rows_at_once <= n)
+            break;
+        forward_row(b, a[i], i);
+    }
     for (; i + rows_at_once <= n; i += rows_at_once) {
         const double* r[rows_at_once];
         double s[rows_at_once];
@@ -98,13 +114,8 @@ void ldlt_solve(double* b, double** a, int n)
             b[i + q] = s[q];
         }
     }
-    for (; i < n; ++i) {
-        const double* r = a[i];
-        double s = b[i];
-        for (int j = 0; j < i; ++j)
-            s = s - b[j] * r[j];
-        b[i] = s;
-    }
+    for (; i < n; ++i)
+        forward_row(b, a[i], i);
 
     // Backward, b <- L'^-1 D^-1 b, reading L column-wise below the diagonal.
     // Component i needs i+1 first and the rest after it, so this pass is one
