@@ -170,10 +170,13 @@ TEST(Differential, RandomProblemsOfManyShapesMatchThePlainLoops)
     }
 }
 
-TEST(Differential, ManyObservationsSpanSeveralChunksOfRows)
+// Shapes past the sizes at which the kernels split their work: chunks of
+// rows in X'WX, stages of the factorization's updates.
+TEST(Differential, LargeShapesSpanEverySplitOfTheWork)
 {
     generator g{std::mt19937_64(7)};
-    const int shapes[][3] = {{5000, 40, 3}, {3000, 9, 0}, {2500, 17, 17}, {4000, 3, 1}, {2000, 64, 5}};
+    const int shapes[][3] = {{5000, 40, 3}, {3000, 9, 0}, {2500, 17, 17}, {4000, 3, 1},
+                             {2000, 64, 5}, {700, 263, 4}};
     for (const auto& s : shapes) {
         problem p = g.make(s[0], s[1], s[2], 0);
         EXPECT_EQ(compare(g, p), "") << "npt = " << s[0] << ", npr = " << s[1] << ", nc = " << s[2];
