@@ -46,11 +46,16 @@ void update_column(double** a, int n, int k, int i0, int j0, int j1, const doubl
     }
 }
 
-// b[i] -= b[j] * L_ij for j = 0..i-1, in order.
+// b[i] -= b[j] * L_ij for j = 0..i-1, in order, two steps a turn.
 void forward_row(double* b, const double* row, int i)
 {
     double s = b[i];
-    for (int j = 0; j < i; ++j)
+    int j = 0;
+    for (; j + 2 <= i; j += 2) {
+        s = s - b[j] * row[j];
+        s = s - b[j + 1] * row[j + 1];
+    }
+    if (j < i)
         s = s - b[j] * row[j];
     b[i] = s;
 }
@@ -122,7 +127,12 @@ void ldlt_solve(double* b, double** a, int n)
     // chain: there is nothing to run side by side.
     for (i = n - 1; i >= 0; --i) {
         double s = b[i] / a[i][i];
-        for (int m = i + 1; m < n; ++m)
+        int m = i + 1;
+        for (; m + 2 <= n; m += 2) {
+            s = s - a[m][i] * b[m];
+            s = s - a[m + 1][i] * b[m + 1];
+        }
+        if (m < n)
             s = s - a[m][i] * b[m];
         b[i] = s;
     }
