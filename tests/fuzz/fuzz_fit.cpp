@@ -54,20 +54,24 @@ double next_value(bytes& b)
     return v;
 }
 
-bool same(double u, double v)
+// Equal bits, or, unless exact, NaN on both sides.
+bool same(double u, double v, bool exact)
 {
-    return std::memcmp(&u, &v, sizeof u) == 0 || (std::isnan(u) && std::isnan(v));
+    return std::memcmp(&u, &v, sizeof u) == 0 || (!exact && std::isnan(u) && std::isnan(v));
 }
 
-bool same_bits(const double* u, const double* v, int n)
-{
-    return n <= 0 || std::memcmp(u, v, sizeof(double) * static_cast<std::size_t>(n)) == 0;
-}
-
-bool same_values(const double* u, const double* v, int n)
+bool same(const double* u, const double* v, int n, bool exact)
 {
     for (int i = 0; i < n; ++i)
-        if (!same(u[i], v[i]))
+        if (!same(u[i], v[i], exact))
+            return false;
+    return true;
+}
+
+bool same(double** u, double** v, int rows, int cols, bool exact)
+{
+    for (int i = 0; i < rows; ++i)
+        if (!same(u[i], v[i], cols, exact))
             return false;
     return true;
 }
@@ -103,107 +107,150 @@ void free_matrix(double** m, int rows)
     std::free(m);
 }
 
+// The arrays of one call, each exactly as large as the counts require.
+struct arrays {
+    int npt, npr, nc, n;
+    double *w, *y, *par;
+    double **x, **c, **a;
+    double s2, sumw;
+};
+
 const double canary = 0x1.deadbeefp-7;
+
+// Inputs from the bytes; par[0..npr-1], a, s2 and sumw hold the canary.
+arrays make_arrays(bytes& b)
+{
+    arrays p;
+    p.npt = next_count(b);
+    p.npr = next_count(b);
+    p.nc = next_count(b);
+    p.n = p.npr + p.nc;
+    p.w = vector_of(p.npt);
+    p.y = vector_of(p.npt);
+    p.par = vector_of(p.n);
+    p.x = matrix_of(p.npt, p.npr);
+    p.c = matrix_of(p.nc, p.npr);
+    p.a = matrix_of(p.n, p.n);
+    p.s2 = p.sumw = canary;
+    for (int k = 0; k < p.npt; ++k) {
+        p.w[k] = next_value(b);
+        p.y[k] = next_value(b);
+        for (int j = 0; j < p.npr; ++j)
+            p.x[k][j] = next_value(b);
+    }
+    for (int q = 0; q < p.nc; ++q)
+        for (int j = 0; j < p.npr; ++j)
+            p.c[q][j] = next_value(b);
+    for (int i = 0; i < p.n; ++i) {
+        p.par[i] = i >= p.npr ? next_value(b) : canary;
+        for (int j = 0; j < p.n; ++j)
+            p.a[i][j] = canary;
+    }
+    return p;
+}
+
+void copy(double* to, const double* from, int n)
+{
+    if (n > 0)
+        std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(n));
+}
+
+arrays copy_of(const arrays& p)
+{
+    arrays q = p;
+    q.w = vector_of(p.npt);
+    q.y = vector_of(p.npt);
+    q.par = vector_of(p.n);
+    q.x = matrix_of(p.npt, p.npr);
+    q.c = matrix_of(p.nc, p.npr);
+    q.a = matrix_of(p.n, p.n);
+    copy(q.w, p.w, p.npt);
+    copy(q.y, p.y, p.npt);
+    copy(q.par, p.par, p.n);
+    for (int k = 0; k < p.npt; ++k)
+        copy(q.x[k], p.x[k], p.npr);
+    for (int i = 0; i < p.nc; ++i)
+        copy(q.c[i], p.c[i], p.npr);
+    for (int i = 0; i < p.n; ++i)
+        copy(q.a[i], p.a[i], p.n);
+    return q;
+}
+
+void release(arrays& p)
+{
+    std::free(p.w);
+    std::free(p.y);
+    std::free(p.par);
+    free_matrix(p.x, p.npt);
+    free_matrix(p.c, p.nc);
+    free_matrix(p.a, p.n);
+}
+
+// The read-only arguments, bit for bit.
+bool same_inputs(const arrays& p, const arrays& q)
+{
+    return same(p.w, q.w, p.npt, true) && same(p.x, q.x, p.npt, p.npr, true) &&
+           same(p.c, q.c, p.nc, p.npr, true);
+}
+
+// What a fit writes: y, par, a, s2 and sumw.
+bool same_outputs(const arrays& p, const arrays& q, bool exact)
+{
+    return same(p.y, q.y, p.npt, exact) && same(p.par, q.par, p.n, exact) &&
+           same(p.a, q.a, p.n, p.n, exact) && same(p.s2, q.s2, exact) &&
+           same(p.sumw, q.sumw, exact);
+}
+
+using fit_function = int (*)(int, int, int, double*, double*, double**, double*, double**,
+                             double**, double&, double&);
+
+int fit(arrays& p, fit_function f)
+{
+    return f(p.npt, p.npr, p.nc, p.w, p.y, p.x, p.par, p.a, p.c, p.s2, p.sumw);
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     bytes b = {data, size};
-    int npt = next_count(b), npr = next_count(b), nc = next_count(b);
-    int n = npr + nc;
-    int obs = npt > 0 ? npt : 0, cols = npr > 0 ? npr : 0, cons = nc > 0 ? nc : 0;
+    arrays fast = make_arrays(b);
+    arrays before = copy_of(fast);
+    arrays plain_run = copy_of(fast);
 
-    // Inputs, and copies of everything for the plain loops and the checks.
-    double* w = vector_of(npt);
-    double* y = vector_of(npt);
-    double** x = matrix_of(npt, npr);
-    double** c = matrix_of(nc, npr);
-    double* par = vector_of(n);
-    double** a = matrix_of(n, n);
-    double* w0 = vector_of(npt);
-    double* y0 = vector_of(npt);
-    double* y1 = vector_of(npt);
-    double** x0 = matrix_of(npt, npr);
-    double** c0 = matrix_of(nc, npr);
-    double* par1 = vector_of(n);
-    double** a1 = matrix_of(n, n);
-    for (int k = 0; k < obs; ++k) {
-        w0[k] = w[k] = next_value(b);
-        y1[k] = y0[k] = y[k] = next_value(b);
-        for (int j = 0; j < cols; ++j)
-            x0[k][j] = x[k][j] = next_value(b);
-    }
-    for (int q = 0; q < cons; ++q)
-        for (int j = 0; j < cols; ++j)
-            c0[q][j] = c[q][j] = next_value(b);
-    for (int i = 0; i < n; ++i) {
-        par1[i] = par[i] = i >= npr ? next_value(b) : canary;
-        for (int j = 0; j < n; ++j)
-            a1[i][j] = a[i][j] = canary;
-    }
-
-    double s2 = canary, sumw = canary, s2_1 = canary, sumw_1 = canary;
-    int r = reg_fit(npt, npr, nc, w, y, x, par, a, c, s2, sumw);
-    int r1 = plain::reg_fit(npt, npr, nc, w0, y1, x0, par1, a1, c0, s2_1, sumw_1);
-
-    // The inputs keep every bit; the results are the plain loops' results.
-    check(r == r1 && r >= 0 && r <= 5);
-    check(same_bits(w, w0, npt));
-    for (int k = 0; k < obs; ++k)
-        check(same_bits(x[k], x0[k], npr));
-    for (int q = 0; q < cons; ++q)
-        check(same_bits(c[q], c0[q], npr));
-    check(same(s2, s2_1) && same(sumw, sumw_1) && same_values(y, y1, npt) && same_values(par, par1, n));
-    for (int i = 0; i < n; ++i)
-        check(same_values(a[i], a1[i], n));
-    if (r >= 2) {
-        // Nothing was read or written.
-        check(same_bits(y, y0, npt) && same_bits(&s2, &canary, 1) && same_bits(&sumw, &canary, 1));
-        for (int i = 0; i < n; ++i) {
-            check(i < npr ? same_bits(&par[i], &canary, 1) : true);
-            for (int j = 0; j < n; ++j)
-                check(same_bits(&a[i][j], &canary, 1));
-        }
-    }
+    // The inputs keep every bit; the results are the plain loops' results;
+    // on results 2 to 5 nothing at all was written.
+    int r = fit(fast, reg_fit);
+    check(r == fit(plain_run, plain::reg_fit) && r >= 0 && r <= 5);
+    check(same_inputs(fast, before));
+    check(same_outputs(fast, plain_run, false));
+    if (r >= 2)
+        check(same_outputs(fast, before, true));
 
     // Predictions of every order up to npr, at a vector of exactly that many
-    // values; x, par and a keep their bits.
+    // values, as the plain loops make them; x, par and a keep their bits.
     if (r == 0) {
-        for (int order = 0; order <= npr; ++order) {
+        arrays fitted = copy_of(fast);
+        for (int order = 0; order <= fast.npr; ++order) {
             double* v = vector_of(order);
             for (int i = 0; i < order; ++i)
                 v[i] = next_value(b);
             double* v0 = vector_of(order);
-            double* par0 = vector_of(n);
-            if (order > 0)
-                std::memcpy(v0, v, sizeof(double) * static_cast<std::size_t>(order));
-            std::memcpy(par0, par, sizeof(double) * static_cast<std::size_t>(n));
-            double yhat, var, yhat1, var1;
-            reg_predict(order, v, par, a, s2, yhat, var);
-            plain::reg_predict(order, v, par1, a1, s2_1, yhat1, var1);
-            check(same(yhat, yhat1) && same(var, var1));
-            check(same_bits(v, v0, order) && same_bits(par, par0, n));
-            for (int i = 0; i < n; ++i)
-                check(same_values(a[i], a1[i], n));
+            copy(v0, v, order);
+            double yhat, var, plain_yhat, plain_var;
+            reg_predict(order, v, fast.par, fast.a, fast.s2, yhat, var);
+            plain::reg_predict(order, v, plain_run.par, plain_run.a, plain_run.s2, plain_yhat,
+                               plain_var);
+            check(same(yhat, plain_yhat, false) && same(var, plain_var, false));
+            check(same(v, v0, order, true) && same_outputs(fast, fitted, true));
             std::free(v);
             std::free(v0);
-            std::free(par0);
         }
+        release(fitted);
     }
 
-    std::free(w);
-    std::free(y);
-    std::free(par);
-    std::free(w0);
-    std::free(y0);
-    std::free(y1);
-    std::free(par1);
-    free_matrix(x, npt);
-    free_matrix(c, nc);
-    free_matrix(a, n);
-    free_matrix(x0, npt);
-    free_matrix(c0, nc);
-    free_matrix(a1, n);
+    release(fast);
+    release(before);
+    release(plain_run);
     return 0;
 }
