@@ -107,6 +107,8 @@ void free_matrix(double** m, int rows)
     std::free(m);
 }
 
+const double canary = 0x1.deadbeefp-7;
+
 // The arrays of one call, each exactly as large as the counts require.
 struct arrays {
     int npt, npr, nc, n;
@@ -115,23 +117,19 @@ struct arrays {
     double s2, sumw;
 };
 
-const double canary = 0x1.deadbeefp-7;
+// Room for the arrays of these counts, their values not yet set.
+arrays allocated(int npt, int npr, int nc)
+{
+    int n = npr + nc;
+    return {npt, npr, nc, n, vector_of(npt), vector_of(npt), vector_of(n),
+            matrix_of(npt, npr), matrix_of(nc, npr), matrix_of(n, n), canary, canary};
+}
 
 // Inputs from the bytes; par[0..npr-1], a, s2 and sumw hold the canary.
 arrays make_arrays(bytes& b)
 {
-    arrays p;
-    p.npt = next_count(b);
-    p.npr = next_count(b);
-    p.nc = next_count(b);
-    p.n = p.npr + p.nc;
-    p.w = vector_of(p.npt);
-    p.y = vector_of(p.npt);
-    p.par = vector_of(p.n);
-    p.x = matrix_of(p.npt, p.npr);
-    p.c = matrix_of(p.nc, p.npr);
-    p.a = matrix_of(p.n, p.n);
-    p.s2 = p.sumw = canary;
+    int npt = next_count(b), npr = next_count(b), nc = next_count(b);
+    arrays p = allocated(npt, npr, nc);
     for (int k = 0; k < p.npt; ++k) {
         p.w[k] = next_value(b);
         p.y[k] = next_value(b);
@@ -157,13 +155,9 @@ void copy(double* to, const double* from, int n)
 
 arrays copy_of(const arrays& p)
 {
-    arrays q = p;
-    q.w = vector_of(p.npt);
-    q.y = vector_of(p.npt);
-    q.par = vector_of(p.n);
-    q.x = matrix_of(p.npt, p.npr);
-    q.c = matrix_of(p.nc, p.npr);
-    q.a = matrix_of(p.n, p.n);
+    arrays q = allocated(p.npt, p.npr, p.nc);
+    q.s2 = p.s2;
+    q.sumw = p.sumw;
     copy(q.w, p.w, p.npt);
     copy(q.y, p.y, p.npt);
     copy(q.par, p.par, p.n);
