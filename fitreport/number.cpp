@@ -10,7 +10,7 @@ namespace {
 
 bool is_digit(char ch)
 {
-    return ch >= '0' && ch <= '9';
+    return static_cast<unsigned>(ch - '0') < 10;
 }
 
 // Case-insensitive comparison of s[0..len-1] with the lower-case word.
@@ -44,49 +44,53 @@ struct decimal {
     bool exact;
 };
 
-// Appends the run of digits at s[i..len-1] to m; returns the run's length.
-std::size_t digits(const char* s, std::size_t& i, std::size_t len, std::uint64_t& m)
+// Appends the run of digits at p..end-1 to m; returns where it stops.
+const char* digits(const char* p, const char* end, std::uint64_t& m)
 {
-    std::size_t start = i;
-    for (; i < len && is_digit(s[i]); ++i)
-        m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
-    return i - start;
+    for (; p < end && is_digit(*p); ++p)
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    return p;
 }
 
 // Reads s[i..len-1] as digits with an optional fraction, at least one digit
 // in all, and then an optional exponent; false if it is anything else.
 bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
 {
+    const char* p = s + i;
+    const char* end = s + len;
     d.m = 0;
-    std::size_t count = digits(s, i, len, d.m);
-    std::size_t fraction = 0;
-    if (i < len && s[i] == '.') {
-        ++i;
-        fraction = digits(s, i, len, d.m);
+    const char* whole = p;
+    p = digits(p, end, d.m);
+    long count = p - whole;
+    long fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        p = digits(p, end, d.m);
+        fraction = p - first;
         count += fraction;
     }
     if (count == 0)
         return false;
 
     long exponent = 0;
-    if (i < len && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool negative = false;
-        if (i < len && (s[i] == '+' || s[i] == '-'))
-            negative = s[i++] == '-';
-        std::size_t start = i;
-        for (; i < len && is_digit(s[i]); ++i)
+        if (p < end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        const char* first = p;
+        for (; p < end && is_digit(*p); ++p)
             if (exponent < 100000)
-                exponent = exponent * 10 + (s[i] - '0');
-        if (i == start)
+                exponent = exponent * 10 + (*p - '0');
+        if (p == first)
             return false;
         if (negative)
             exponent = -exponent;
     }
-    if (i != len)
+    if (p != end)
         return false;
     d.exact = count <= 19;
-    d.e10 = static_cast<int>(exponent - static_cast<long>(fraction < 100000 ? fraction : 100000));
+    d.e10 = static_cast<int>(exponent - fraction);  // fraction < token_max
     return true;
 }
 
@@ -100,13 +104,7 @@ const double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // value rounded once.
 bool fast_value(const decimal& d, double& r)
 {
-    if (!d.exact)
-        return false;
-    if (d.m == 0) {
-        r = 0.0;
-        return true;
-    }
-    if (d.m > (std::uint64_t(1) << 53) || d.e10 < -22 || d.e10 > 22)
+    if (!d.exact || d.m > (std::uint64_t(1) << 53) || d.e10 < -22 || d.e10 > 22)
         return false;
     double m = static_cast<double>(d.m);
     r = d.e10 >= 0 ? m * exact_powers[d.e10] : m / exact_powers[-d.e10];
@@ -152,45 +150,8 @@ int parse_int(const char* s, std::size_t len, int& v)
     return number_ok;
 }
 
-namespace {
-
-// The usual token, [+-]digits[.digits] with at most 19 digits in all, no
-// exponent, and a value that one rounding gives; false for anything else,
-// which then takes the full way.
-bool parse_plain(const char* s, std::size_t len, double& v)
-{
-    const char* p = s;
-    const char* end = s + len;
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
-    const char* first = p;
-    std::uint64_t m = 0;
-    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
-        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    long count = p - first;
-    long fraction = 0;
-    if (p < end && *p == '.') {
-        const char* f = ++p;
-        for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
-            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        fraction = p - f;
-        count += fraction;
-    }
-    if (p != end || count == 0 || count > 19 || fraction > 22 || m > (std::uint64_t(1) << 53))
-        return false;
-    double r = static_cast<double>(m) / exact_powers[fraction];
-    v = negative ? -r : r;
-    return true;
-}
-
-} // namespace
-
 int parse_real(const char* s, std::size_t len, double& v)
 {
-    if (parse_plain(s, len, v))
-        return number_ok;
-
     std::size_t i = 0;
     bool negative = false;
     if (i < len && (s[i] == '+' || s[i] == '-'))
