@@ -48,33 +48,9 @@ void put_width(char* p, std::uint32_t n)
     put_pairs<width - 2>(p, n);
 }
 
-// Writes n, below 10000, in as many digits as it needs; returns the end.
-inline char* put_small_whole(char* p, std::uint64_t n)
+// Writes n, at least 10000, in as many digits as it needs; returns the end.
+char* put_large_whole(char* p, std::uint64_t n)
 {
-    {
-        // Four digits with leading zeros in one word, first digit in the
-        // lowest byte; shifting out the leading zeros leaves the `width`
-        // digits to keep.  No branch on the size of the usual whole part;
-        // four bytes are stored whatever the width, the rest written over
-        // next.
-        std::uint32_t m = static_cast<std::uint32_t>(n);
-        std::uint16_t high, low;
-        std::memcpy(&high, digit_pairs + 2 * (m / 100), 2);
-        std::memcpy(&low, digit_pairs + 2 * (m % 100), 2);
-        int width = 1 + (n >= 10) + (n >= 100) + (n >= 1000);
-        std::uint32_t word = (static_cast<std::uint32_t>(low) << 16 | high) >> (8 * (4 - width));
-        char bytes[4];
-        std::memcpy(bytes, &word, 4);
-        std::memcpy(p, bytes, 4);
-        return p + width;
-    }
-}
-
-// Writes n in as many digits as it needs; returns the end.
-char* put_whole(char* p, std::uint64_t n)
-{
-    if (n < 10000)
-        return put_small_whole(p, n);
     int width = 5;
     while (width < 20 && n >= powers_of_ten_64(width))
         ++width;
@@ -91,6 +67,27 @@ char* put_whole(char* p, std::uint64_t n)
         *--q = static_cast<char>('0' + n);
     }
     return end;
+}
+
+// Writes n in as many digits as it needs; returns the end.  The usual whole
+// part, below 10000, is four digits with leading zeros in one word, first
+// digit in the lowest byte; shifting out the leading zeros leaves the
+// `width` digits to keep, with no branch on the size.  Four bytes are
+// stored whatever the width, the rest written over next.
+inline char* put_whole(char* p, std::uint64_t n)
+{
+    if (n >= 10000)
+        return put_large_whole(p, n);
+    std::uint32_t m = static_cast<std::uint32_t>(n);
+    std::uint16_t high, low;
+    std::memcpy(&high, digit_pairs + 2 * (m / 100), 2);
+    std::memcpy(&low, digit_pairs + 2 * (m % 100), 2);
+    int width = 1 + (m >= 10) + (m >= 100) + (m >= 1000);
+    std::uint32_t word = (static_cast<std::uint32_t>(low) << 16 | high) >> (8 * (4 - width));
+    char bytes[4];
+    std::memcpy(bytes, &word, 4);
+    std::memcpy(p, bytes, 4);
+    return p + width;
 }
 
 // |v| * 10^decimals rounded to nearest, ties to even, into n, when the
@@ -158,8 +155,7 @@ char* fixed(char* p, double v)
     *p = '-';
     p += negative;
     constexpr std::uint64_t scale = powers_of_ten[decimals];
-    std::uint64_t whole = n / scale;
-    p = whole < 10000 ? put_small_whole(p, whole) : put_whole(p, whole);
+    p = put_whole(p, n / scale);
     *p++ = '.';
     put_width<decimals>(p, static_cast<std::uint32_t>(n % scale));
     return p + decimals;
