@@ -1,12 +1,10 @@
 #include "fitreport/format.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 constexpr std::uint64_t powers_of_ten[] = {1,         10,         100,        1000,
                                            10000,     100000,     1000000,    10000000,
@@ -70,30 +68,37 @@ char* put_large_whole(char* p, std::uint64_t n)
 }
 
 // Writes n in as many digits as it needs; returns the end.  The usual whole
-// part, below 10000, is four digits with leading zeros in one word, first
-// digit in the lowest byte; shifting out the leading zeros leaves the
-// `width` digits to keep, with no branch on the size.  Four bytes are
-// stored whatever the width, the rest written over next.
+// part, below 10000, is four digits with leading zeros, built in the first
+// four of eight bytes; copying the four that end with the last digit keeps
+// the `width` digits that count, with no branch on the size.  Four bytes
+// are stored whatever the width, the rest written over next.
 inline char* put_whole(char* p, std::uint64_t n)
 {
     if (n >= 10000)
         return put_large_whole(p, n);
     std::uint32_t m = static_cast<std::uint32_t>(n);
-    std::uint16_t high, low;
-    std::memcpy(&high, digit_pairs + 2 * (m / 100), 2);
-    std::memcpy(&low, digit_pairs + 2 * (m % 100), 2);
+    char digits[8];
+    std::memcpy(digits, digit_pairs + 2 * (m / 100), 2);
+    std::memcpy(digits + 2, digit_pairs + 2 * (m % 100), 2);
     int width = 1 + (m >= 10) + (m >= 100) + (m >= 1000);
-    std::uint32_t word = (static_cast<std::uint32_t>(low) << 16 | high) >> (8 * (4 - width));
-    char bytes[4];
-    std::memcpy(bytes, &word, 4);
-    std::memcpy(p, bytes, 4);
+    std::memcpy(p, digits + 4 - width, 4);
     return p + width;
+}
+
+// The product of m < 2^53 and f < 2^32 in two words, hi * 2^64 + lo, from
+// 32-bit halves of m: neither partial product can overflow a word.
+void multiply(std::uint64_t m, std::uint32_t f, std::uint64_t& hi, std::uint64_t& lo)
+{
+    std::uint64_t low = (m & 0xffffffffu) * f;  // < 2^64
+    std::uint64_t high = (m >> 32) * f;         // < 2^53
+    lo = low + (high << 32);
+    hi = (high >> 32) + (lo < low);
 }
 
 // |v| * 10^decimals rounded to nearest, ties to even, into n, when the
 // result is below 2^64; false otherwise.  |v| = m / 2^s exactly with m an
-// integer below 2^53, so p = m * 10^decimals < 2^83 is exact in 128 bits,
-// and so are the quotient and remainder of p by 2^s taken below.
+// integer below 2^53, so p = m * 10^decimals < 2^83 is exact in two words,
+// and n is p / 2^s rounded by its first dropped bit and the ones below it.
 template <int decimals>
 bool scaled(std::uint64_t bits, std::uint64_t& n)
 {
@@ -102,38 +107,34 @@ bool scaled(std::uint64_t bits, std::uint64_t& n)
     if (biased != 0)
         m |= std::uint64_t(1) << 52;
     int s = 1075 - (biased != 0 ? biased : 1);
-
-    u128 p = static_cast<u128>(m) * powers_of_ten[decimals];
-    std::uint64_t lo = static_cast<std::uint64_t>(p);
-    std::uint64_t hi = static_cast<std::uint64_t>(p >> 64);
-    if (s >= 1 && s <= 63) {
-        // The usual case, |v| between 2^-11 and 2^52 or so: one word each
-        // for quotient and remainder.
-        if ((hi >> s) != 0)
-            return false;
-        std::uint64_t q = (lo >> s) | (hi << (64 - s));
-        std::uint64_t r = lo & ((std::uint64_t(1) << s) - 1);
-        std::uint64_t half = std::uint64_t(1) << (s - 1);
-        n = q + ((r > half) | ((r == half) & q & 1));
-        return true;
-    }
-    if (s <= 0) {  // an integer already
-        int e = -s;
-        if (e > 10 || (p >> (64 - e)) != 0)
-            return false;
-        n = static_cast<std::uint64_t>(p << e);
-        return true;
-    }
+    if (s <= 0)  // |v| >= 2^52, so |v| * 10^6 >= 2^71
+        return false;
     if (s > 83) {  // p / 2^s < 1/2: rounds to zero
         n = 0;
         return true;
     }
-    u128 q = p >> s;
-    u128 r = p - (q << s);
-    u128 half = static_cast<u128>(1) << (s - 1);
-    if (r > half || (r == half && (q & 1) != 0))
-        ++q;
-    n = static_cast<std::uint64_t>(q);  // below 2^20: s >= 64
+
+    std::uint64_t hi, lo;
+    multiply(m, static_cast<std::uint32_t>(powers_of_ten[decimals]), hi, lo);
+    std::uint64_t q, half, below;  // quotient, first dropped bit, any bit after it
+    if (s < 64) {
+        // The usual case, |v| between 2^-11 and 2^52 or so.
+        if ((hi >> s) != 0)
+            return false;
+        q = (lo >> s) | (hi << (64 - s));
+        half = (lo >> (s - 1)) & 1;
+        below = (lo & ((std::uint64_t(1) << (s - 1)) - 1)) != 0;
+    } else if (s == 64) {
+        q = hi;
+        half = lo >> 63;
+        below = (lo << 1) != 0;
+    } else {  // q < 2^19
+        int t = s - 64;
+        q = hi >> t;
+        half = (hi >> (t - 1)) & 1;
+        below = ((hi & ((std::uint64_t(1) << (t - 1)) - 1)) | lo) != 0;
+    }
+    n = q + (half & (below | (q & 1)));
     return true;
 }
 
