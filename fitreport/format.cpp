@@ -1,5 +1,6 @@
 #include "fitreport/format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -148,13 +149,25 @@ char* fixed(char* p, double v)
     bool negative = (bits >> 63) != 0;
     bits &= ~(std::uint64_t(1) << 63);
 
-    std::uint64_t n;
-    if (bits >= 0x7ff0000000000000ULL || !scaled<decimals>(bits, n)) {
-        // Not finite, or too large for the fast path: printf itself.
-        return p + std::snprintf(p, format_fixed_max, "%.*f", decimals, v);
+    // The sign of a NaN is the machine's choice, not the data's: x86 makes
+    // negative NaNs where ARM and s390x make positive ones.  So it is not
+    // shown, and every machine prints the same bytes.
+    const std::uint64_t infinity = 0x7ff0000000000000ULL;
+    if (bits > infinity) {
+        std::memcpy(p, "nan", 3);
+        return p + 3;
     }
     *p = '-';
     p += negative;
+    if (bits == infinity) {
+        std::memcpy(p, "inf", 3);
+        return p + 3;
+    }
+    std::uint64_t n;
+    if (!scaled<decimals>(bits, n)) {
+        // Too large for the fast path: printf itself.
+        return p + std::snprintf(p, format_fixed_max - 1, "%.*f", decimals, std::fabs(v));
+    }
     constexpr std::uint64_t scale = powers_of_ten[decimals];
     p = put_whole(p, n / scale);
     *p++ = '.';

@@ -1,5 +1,5 @@
 // Exact fixed-point formatting of doubles, byte for byte what printf's
-// "%.<d>lf" prints in the default rounding mode.
+// "%.<d>lf" prints in the default rounding mode, the same on every machine.
 #ifndef FITREPORT_FORMAT_H
 #define FITREPORT_FORMAT_H
 
@@ -10,8 +10,10 @@ constexpr int format_fixed_max = 330;
 // Write v at p, which must have format_fixed_max bytes of room, with six
 // ("%lf") or nine ("%.9lf") digits after the point, and return the end: the
 // exact value rounded to nearest with ties to even, a minus sign whenever
-// the sign bit is set (so "-0.000000"), and "inf", "-inf", "nan", "-nan"
-// for the values that are not finite.
+// the sign bit is set (so "-0.000000"), "inf" and "-inf" for the
+// infinities, and "nan" for every NaN, whatever its sign bit (which the
+// arithmetic of each machine sets its own way).  Apart from the NaNs'
+// signs, this is what printf prints in the C locale.
 char* format_lf(char* p, double v);
 char* format_9lf(char* p, double v);
 

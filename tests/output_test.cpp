@@ -26,8 +26,11 @@ std::string formatted(double v, int decimals)
     return std::string(out.buf, out.pos);
 }
 
+// printf's output, but for NaNs, which print as "nan" whatever their sign.
 std::string printed(double v, int decimals)
 {
+    if (std::isnan(v))
+        return "nan";
     char buf[512];
     std::snprintf(buf, sizeof buf, decimals == 6 ? "%lf" : "%.9lf", v);
     return buf;
@@ -82,6 +85,14 @@ TEST(Output, NumbersPrintAsPrintfOnAdversarialValues)
     for (double v : adversarial())
         for (int decimals : {6, 9})
             ASSERT_EQ(formatted(v, decimals), printed(v, decimals)) << "decimals " << decimals;
+}
+
+TEST(Output, EveryNaNPrintsAsNanWhateverItsSignAndPayload)
+{
+    for (std::uint64_t b : {0x7ff8000000000000ULL, 0xfff8000000000000ULL, 0x7ff0000000000001ULL,
+                            0xffffffffffffffffULL, 0x7ff4dead0000beefULL})
+        for (int decimals : {6, 9})
+            EXPECT_EQ(formatted(from_bits(b), decimals), "nan") << std::hex << b;
 }
 
 TEST(Output, NumbersPrintAsPrintfOnRandomValues)
