@@ -51,17 +51,27 @@ inline bool is_space(char ch)
     return ch == ' ' || (ch >= '\t' && ch <= '\r');
 }
 
+// The eight bytes at p as one word, the first byte lowest, whatever the
+// host's byte order (compilers make this one load, byte-swapped where the
+// host is big-endian).
+inline std::uint64_t load_first_low(const char* p)
+{
+    unsigned char b[8];
+    std::memcpy(b, p, sizeof b);
+    return std::uint64_t(b[0]) | std::uint64_t(b[1]) << 8 | std::uint64_t(b[2]) << 16 |
+           std::uint64_t(b[3]) << 24 | std::uint64_t(b[4]) << 32 | std::uint64_t(b[5]) << 40 |
+           std::uint64_t(b[6]) << 48 | std::uint64_t(b[7]) << 56;
+}
+
 // The first white space in p..end-1, or end; eight bytes at a time while
-// eight remain.  In a little-endian word of eight bytes, the mask marks the
+// eight remain.  With the first byte lowest in the word, the mask marks the
 // bytes below 0x21, all white space among them, and the first byte it marks
 // is marked exactly (borrows only run towards later bytes).
 inline const char* token_end_in_block(const char* p, const char* end)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     const std::uint64_t ones = 0x0101010101010101ULL;
     while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
+        std::uint64_t word = load_first_low(p);
         std::uint64_t low = (word - ones * 0x21) & ~word & (ones * 0x80);
         if (low == 0) {
             p += 8;
@@ -72,7 +82,6 @@ inline const char* token_end_in_block(const char* p, const char* end)
             return p;
         ++p;  // a control byte inside the token
     }
-#endif
     while (p < end && !is_space(*p))
         ++p;
     return p;
