@@ -2,6 +2,8 @@
 #ifndef FITREPORT_NUMBER_H
 #define FITREPORT_NUMBER_H
 
+#include "regfit/ieee_double.h"
+
 #include <cstddef>
 
 // Results of parse_int and parse_real.

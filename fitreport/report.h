@@ -5,6 +5,7 @@
 
 #include "fitreport/output.h"
 #include "fitreport/storage.h"
+#include "regfit/ieee_double.h"
 
 // The message line of fit results 1 to 5; null for any other result, which
 // is reported like a success.

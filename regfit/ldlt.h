@@ -3,6 +3,8 @@
 #ifndef REGFIT_LDLT_H
 #define REGFIT_LDLT_H
 
+#include "regfit/ieee_double.h"
+
 /*
  * ldlt_factor - factor the symmetric matrix a of order n in place into
  * L*D*L', L unit lower triangular, D diagonal, without pivoting.
