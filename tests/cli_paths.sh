@@ -2,9 +2,11 @@
 # cli_paths.sh PROGRAM EXAMPLES GOLDEN: data files named in hostile ways.
 # A file that opens is read like any other, whatever its name; one that
 # does not gives "Error in opening" with the path exactly as passed, and a
-# failure status; nothing goes to standard error.
+# failure status; nothing goes to standard error.  LAUNCHER, if set, is the
+# command that runs the program (an emulator).
 set -u
 prog=$1 examples=$2 golden=$3 status=0
+launcher=${LAUNCHER:-}
 fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 trap 'chmod -R u+rwx "$scratch"; rm -rf "$scratch"' EXIT
@@ -12,7 +14,8 @@ cd "$scratch"
 
 # check PATH EXPECTED_FILE STATUS
 check() {
-  "$prog" "$1" >out 2>err
+  # shellcheck disable=SC2086
+  $launcher "$prog" "$1" >out 2>err
   local rc=$?
   [ "$rc" = "$3" ] || fail "'$1': status $rc, expected $3"
   cmp -s out "$2" || fail "'$1': output differs from $(basename "$2")"
