@@ -22,24 +22,28 @@ std::uint64_t next(std::uint64_t& s)
     return z ^ (z >> 31);
 }
 
+// Whole numbers are 64 bits wide on every target, so that the sums below
+// cannot overflow where long is 32 bits.
+typedef std::int64_t whole;
+
 // A whole number in [0, n).
-long below(std::uint64_t& s, long n)
+whole below(std::uint64_t& s, whole n)
 {
-    return static_cast<long>(next(s) % static_cast<std::uint64_t>(n));
+    return static_cast<whole>(next(s) % static_cast<std::uint64_t>(n));
 }
 
 // Writes the decimal m / 10^places, with its sign.
-void put_decimal(std::FILE* f, long m, int places)
+void put_decimal(std::FILE* f, whole m, int places)
 {
-    long scale = 1;
+    whole scale = 1;
     for (int i = 0; i < places; ++i)
         scale *= 10;
-    long whole = (m < 0 ? -m : m) / scale;
-    long part = (m < 0 ? -m : m) % scale;
+    whole units = (m < 0 ? -m : m) / scale;
+    whole part = (m < 0 ? -m : m) % scale;
     if (places == 0)
-        std::fprintf(f, "%s%ld", m < 0 ? "-" : "", whole);
+        std::fprintf(f, "%s%" PRId64, m < 0 ? "-" : "", units);
     else
-        std::fprintf(f, "%s%ld.%0*ld", m < 0 ? "-" : "", whole, places, part);
+        std::fprintf(f, "%s%" PRId64 ".%0*" PRId64, m < 0 ? "-" : "", units, places, part);
 }
 
 } // namespace
@@ -50,7 +54,7 @@ int main(int argc, char** argv)
         std::printf("usage: gen_data NPT NPR NC SEED\n");
         return 2;
     }
-    long npt = std::atol(argv[1]);
+    whole npt = std::strtoll(argv[1], nullptr, 10);
     int npr = std::atoi(argv[2]);
     int nc = std::atoi(argv[3]);
     std::uint64_t s = std::strtoull(argv[4], nullptr, 10);
@@ -59,20 +63,20 @@ int main(int argc, char** argv)
     std::setvbuf(f, buf, _IOFBF, sizeof buf);
 
     // True coefficients in hundredths, for the observations.
-    std::vector<long> b(static_cast<std::size_t>(npr));
-    for (long& v : b)
+    std::vector<whole> b(static_cast<std::size_t>(npr));
+    for (whole& v : b)
         v = below(s, 2001) - 1000;
 
-    std::fprintf(f, "%ld %d %d\n", npt, npr, nc);
-    std::vector<long> x(static_cast<std::size_t>(npr));
-    for (long k = 0; k < npt; ++k) {
+    std::fprintf(f, "%" PRId64 " %d %d\n", npt, npr, nc);
+    std::vector<whole> x(static_cast<std::size_t>(npr));
+    for (whole k = 0; k < npt; ++k) {
         // x in ten-thousandths, y in hundredths of a thousandth.
-        long fit = 0;
+        whole fit = 0;
         for (int j = 0; j < npr; ++j) {
             x[static_cast<std::size_t>(j)] = j == 0 ? 10000 : below(s, 2000001) - 1000000;
             fit += x[static_cast<std::size_t>(j)] / 100 * b[static_cast<std::size_t>(j)];
         }
-        long y = fit + below(s, 2000001) - 1000000;
+        whole y = fit + below(s, 2000001) - 1000000;
         put_decimal(f, 500 + below(s, 1501), 3);
         std::fputc(' ', f);
         put_decimal(f, y, 5);
@@ -90,8 +94,8 @@ int main(int argc, char** argv)
     for (int q = 0; q < nc; ++q) {
         put_decimal(f, below(s, 2001) - 1000, 2);
         for (int j = 0; j < npr; ++j) {
-            long c = j == q ? 1 : j == q + 1 ? -(1 + below(s, 3)) : 0;
-            std::fprintf(f, " %ld", c);
+            whole c = j == q ? 1 : j == q + 1 ? -(1 + below(s, 3)) : 0;
+            std::fprintf(f, " %" PRId64, c);
         }
         std::fputc('\n', f);
     }

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     // Every token, whole, in blocks; a token cut by a block's end is carried.
     static char block[1 << 17];
     std::size_t carry = 0;
-    long count = 0;
+    long long count = 0;
     int npt = 0, npr = 0;
     std::vector<double> y;
     for (;;) {
@@ -77,8 +77,8 @@ int main(int argc, char** argv)
             } else {
                 double v = 0;
                 std::from_chars(block + start, block + i, v);
-                long at = count - 3;
-                if (npr >= 0 && at < static_cast<long>(npt) * (npr + 2) && at % (npr + 2) == 1)
+                long long at = count - 3;
+                if (npr >= 0 && at < static_cast<long long>(npt) * (npr + 2) && at % (npr + 2) == 1)
                     y.push_back(v);
                 put_value(v, ' ');
             }
