@@ -10,6 +10,15 @@
  * own in a fixed order, so results are the same to the last bit on every
  * conforming platform.
  *
+ * Conforming means: double is IEEE binary64, round-to-nearest is in effect
+ * (the default), every operation is evaluated in double precision (no x87
+ * extended precision: on 32-bit x86 the library is built for SSE2
+ * arithmetic) and no multiplication and addition are contracted into a
+ * fused multiply-add (the library is built with -ffp-contract=off and
+ * without fast math).  The results do not depend on byte order or word
+ * size: x86-64, aarch64, s390x and i686 give the same bits.  Where a result
+ * is NaN, its sign bit and payload are the machine's and may differ.
+ *
  * Row-pointer matrix: an array of pointers to rows, each row a contiguous
  * array of doubles; element [i][j] is row i, column j.  Rows need not lie next
  * to each other.
