@@ -4,9 +4,21 @@
 
 namespace {
 
-// Takes the next block from the stream; false at its end or on an error.
+std::uint64_t line_feeds(const char* p, const char* end)
+{
+    std::uint64_t n = 0;
+    for (; p < end; ++p)
+        n += *p == '\n';
+    return n;
+}
+
+// Takes the next block from the stream, once the one at hand is read to
+// its end; false at the end of the input or on an error.  The line feeds of
+// the bytes left behind are counted first, once.
 bool refill(input& in)
 {
+    in.lines_before += line_feeds(in.begin, in.end);
+    in.begin = in.end;
     if (!in.file || in.failed)
         return false;
     std::size_t n = std::fread(in.block, 1, in.block_size, in.file);
@@ -14,7 +26,7 @@ bool refill(input& in)
         in.failed = std::ferror(in.file) != 0;
         return false;
     }
-    in.pos = in.block;
+    in.begin = in.pos = in.block;
     in.end = in.block + n;
     return true;
 }
@@ -26,8 +38,8 @@ void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_s
     in.file = f;
     in.block = block;
     in.block_size = block_size;
-    in.pos = block;
-    in.end = block;
+    in.begin = in.pos = in.end = block;
+    in.lines_before = 0;
     in.failed = false;
 }
 
@@ -36,9 +48,19 @@ void input_from_buffer(input& in, const char* data, std::size_t size)
     in.file = nullptr;
     in.block = nullptr;
     in.block_size = 0;
-    in.pos = data;
+    in.begin = in.pos = data;
     in.end = data + size;
+    in.lines_before = 0;
     in.failed = false;
+}
+
+// A token held in the spill buffer began in a block left since, and ran to
+// that block's end: with no line feed inside a token, its line is the one
+// the block at hand begins on.
+std::uint64_t token_line(const input& in, const char* text)
+{
+    const char* start = text == in.spill ? in.begin : text;
+    return 1 + in.lines_before + line_feeds(in.begin, start);
 }
 
 int next_token_slow(input& in, const char*& text, std::size_t& len)

@@ -25,8 +25,10 @@ struct input {
     std::FILE* file;           // stream the blocks come from; null for a buffer
     char* block;               // caller's block of block_size bytes
     std::size_t block_size;
-    const char* pos;           // unread bytes of the current block: pos..end-1
+    const char* begin;         // the bytes at hand: begin..end-1, of which
+    const char* pos;           // pos..end-1 are unread
     const char* end;
+    std::uint64_t lines_before;  // line feeds before begin
     bool failed;               // the stream reported an error
     char spill[token_max];     // a token that runs across two blocks
 };
@@ -45,6 +47,12 @@ inline int next_token(input& in, const char*& text, std::size_t& len);
 
 // Any token, also one that runs across blocks.
 int next_token_slow(input& in, const char*& text, std::size_t& len);
+
+// The line, counted from 1, on which the token that next_token has just
+// given as text starts.  Lines end with a line feed (so CRLF ends one line
+// and a lone CR none).  Line feeds are counted a block at a time as the
+// blocks are left, and within the block at hand only when this is asked.
+std::uint64_t token_line(const input& in, const char* text);
 
 inline bool is_space(char ch)
 {

@@ -68,6 +68,12 @@ void put_int(output& out, int v)
     out.pos = std::to_chars(out.pos, out.end, v).ptr;
 }
 
+void put_count(output& out, std::uint64_t v)
+{
+    reserve(out);
+    out.pos = std::to_chars(out.pos, out.end, v).ptr;
+}
+
 void put_lf(output& out, double v)
 {
     reserve(out);

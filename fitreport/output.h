@@ -4,6 +4,7 @@
 #define FITREPORT_OUTPUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,7 @@ inline void put_char(output& out, char ch)
     *out.pos++ = ch;
 }
 void put_int(output& out, int v);            // as "%d"
+void put_count(output& out, std::uint64_t v); // as "%llu"
 void put_lf(output& out, double v);          // as "%lf"
 void put_9lf(output& out, double v);         // as "%.9lf"
 

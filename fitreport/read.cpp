@@ -64,10 +64,15 @@ void print_error(reader& r, const value_name& name, int token, int number,
         put_text(out, name.record);
         put_char(out, ' ');
         put_int(out, name.number);
-        put_literal(out, ": ");
     } else {
-        put_literal(out, " in the header: ");
+        put_literal(out, " in the header");
     }
+    bool present = token == token_ok || token == token_too_long;
+    if (present) {
+        put_literal(out, " on line ");
+        put_count(out, token_line(r.in, text));
+    }
+    put_literal(out, ": ");
 
     if (token == token_end)
         put_literal(out, "end of file");
@@ -79,7 +84,7 @@ void print_error(reader& r, const value_name& name, int token, int number,
         put_literal(out, "out of range: ");
     else
         put_text(out, name.record ? "not a number: " : "not a whole number: ");
-    if (token == token_ok || token == token_too_long)
+    if (present)
         print_token(out, text, len);
     put_char(out, '\n');
 }

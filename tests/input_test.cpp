@@ -77,6 +77,37 @@ TEST(NextToken, EmptyAndBlankInputEndAtOnce)
     }
 }
 
+// Each token with the line it starts on, "token@line".
+std::vector<std::string> lines_of(input& in)
+{
+    std::vector<std::string> out;
+    const char* text;
+    std::size_t len;
+    int last;
+    while ((last = next_token(in, text, len)) == token_ok || last == token_too_long)
+        out.push_back(std::string(text, len < 8 ? len : 8) + "@" + std::to_string(token_line(in, text)));
+    return out;
+}
+
+TEST(TokenLine, CountsLineFeedsOnlyAndIsTheSameForEveryBlockSize)
+{
+    // CRLF ends one line, a lone CR none; a token may run across blocks.
+    const std::string bytes = "4 2\r\n1\r2\n\n\n  " + std::string(20, '7') + "\n\t\v\f8\n9";
+    const std::vector<std::string> expected = {"4@1", "2@1", "1@2", "2@2", "77777777@5", "8@6", "9@7"};
+    input in;
+    input_from_buffer(in, bytes.data(), bytes.size());
+    EXPECT_EQ(lines_of(in), expected);
+    for (std::size_t block = 1; block <= 40; ++block) {
+        std::FILE* f = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        std::vector<char> buf(block);
+        input_from_stream(in, f, buf.data(), buf.size());
+        EXPECT_EQ(lines_of(in), expected) << "block of " << block;
+        std::fclose(f);
+    }
+}
+
 TEST(NextToken, StreamErrorIsAReadError)
 {
     // Reading a stream opened for writing only fails.
