@@ -117,7 +117,13 @@ REGFIT_API int reg_fit(int npt, int npr, int nc, double* w, double* y,
  *
  *   n     (in) int.  Number of leading entries used, and order of the block
  *         of the factors used.  n must not exceed the order reg_fit factored.
- *         With n = npr, K = X'WX and the constraint rows are not consulted.
+ *         With n = npr, K = X'WX and the constraint rows are not consulted:
+ *         var is the variance of x'b as if there were no constraints.
+ *         With n = npr + nc and x[npr..n-1] = 0, K is the whole bordered
+ *         matrix and var = s2 * x'*G*x, G the leading npr x npr block of
+ *         K^-1, that is M^-1 - M^-1 C' (C M^-1 C')^-1 C M^-1 with
+ *         M = X'WX: the variance of x'b under the constraints (zero along
+ *         any x that the constraints fix).
  *   x     (in) double[n].  Regressor vector.  Not modified.
  *   par   (in) double[>= n].  Solution from reg_fit; par[0..n-1] is read.
  *   a     (in) row-pointer matrix.  Factors left by a reg_fit that returned

@@ -78,6 +78,29 @@ TEST(RegPredict, ConstrainedFitUsesTheParameterBlockAlone)
     EXPECT_DOUBLE_EQ(p1.var, 11.0 / 18.0 * 0.2);
 }
 
+// With n = npr + nc and x padded with nc zeros, the solve runs through the
+// whole bordered matrix K = [M C'; C 0], and x' K^-1 x uses the leading
+// block of K^-1, M^-1 - M^-1 C' (C M^-1 C')^-1 C M^-1: the variance under
+// the constraints.  Here M^-1 = [14 -6; -6 4] / 20 and C = (1 1), so
+// M^-1 C' = (0.4, -0.1)', C M^-1 C' = 0.3, and the block is
+// [1 -1; -1 1] / 6: under b0 + b1 = 3, x'b is known exactly along (1, 1).
+TEST(RegPredict, FullOrderWithZeroPaddingGivesTheVarianceUnderTheConstraints)
+{
+    fitted f = fit_line(1);
+    const double block[2][2] = {{1.0 / 6, -1.0 / 6}, {-1.0 / 6, 1.0 / 6}};
+    const double rows[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, -0.5}};
+    for (const auto& x : rows) {
+        double closed = 0;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                closed += x[i] * block[i][j] * x[j];
+        closed *= f.s2;
+        prediction p = predict(f, {x[0], x[1], 0.0});
+        EXPECT_NEAR(p.var, closed, 1e-15) << x[0] << ' ' << x[1];
+        EXPECT_DOUBLE_EQ(p.yhat, x[0] * f.par[0] + x[1] * f.par[1]);
+    }
+}
+
 TEST(RegPredict, EmptyVectorGivesZeroTimesS2)
 {
     double yhat = canary(), var = canary();
