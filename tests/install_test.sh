@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # install_test.sh HOW BUILD_DIR SCRATCH CXX SOURCE_DIR: installs the build
-# into a scratch prefix and builds and runs a small outside program against
-# the installed library, HOW being "cmake" (find_package, and the installed
-# program through its RPATH as well) or "pkg-config".  Without pkg-config on
-# the machine the pkg-config case exits with 77: skipped, not passed.
+# into a scratch prefix, then builds the example program
+# (examples/fit_line.cpp) against the installed library and checks what it
+# prints.  HOW is "cmake" (find_package, and the installed program through
+# its RPATH as well) or "pkg-config".  Without pkg-config on the machine
+# the pkg-config case exits with 77: skipped, not passed.
 set -eu
 how=$1 build=$2 scratch=$3 cxx=$4 src=$5
 prefix=$scratch/prefix
@@ -25,16 +26,16 @@ cmake)
   cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$scratch/consumer" >/dev/null
-  "$scratch/consumer/consumer"
+  "$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
   echo "installed tree works through the RPATH and find_package"
   ;;
 pkg-config)
   libdir=$(dirname "$(find "$prefix" -name libregfit.so -print -quit)")
   export PKG_CONFIG_PATH=$libdir/pkgconfig
   # shellcheck disable=SC2046
-  "$cxx" -std=c++17 -ffp-contract=off -o "$scratch/consumer-pc" "$src/tests/consumer/consumer.cpp" \
+  "$cxx" -std=c++17 -ffp-contract=off -o "$scratch/consumer-pc" "$src/examples/fit_line.cpp" \
          $(pkg-config --cflags --libs regfit) -Wl,-rpath,"$libdir"
-  "$scratch/consumer-pc"
+  "$scratch/consumer-pc" | diff - "$src/tests/example/fit_line.out"
   echo "installed tree works through pkg-config"
   ;;
 *)
