@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""check_docs.py SOURCE_DIR: the documentation says what the code does.
+
+- The synopsis of regfit(3) declares exactly the functions of regfit/regfit.h.
+- The example program in regfit(3) and in the README is examples/fit_line.cpp
+  (the manual leaves out its opening comment), and the output regfit(3)
+  shows is the example's golden output.
+- The example run in fitreport(1) shows examples/line-constrained.dat and
+  its golden report.
+"""
+import re
+import shlex
+import sys
+from pathlib import Path
+
+src = Path(sys.argv[1])
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def unroff(line):
+    """Text of a line of roff: fonts dropped, escapes resolved."""
+    line = re.sub(r"\\f[BIRP]", "", line)
+    for escape, text in (("\\e", "\\"), ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"')):
+        line = line.replace(escape, text)
+    return line
+
+
+def macro_text(line):
+    """Text of a font macro line such as .BI "int f(int " n ");"."""
+    return unroff("".join(shlex.split(line.split(None, 1)[1], posix=True)))
+
+
+def normalise(declaration):
+    d = re.sub(r"\s*([*&]+)\s*", r"\1 ", declaration)
+    d = re.sub(r"\s+", " ", d)
+    return re.sub(r"\s*([(),;])\s*", r"\1", d).strip()
+
+
+def examples(page):
+    """The text of each .EX ... .EE block of a manual page."""
+    blocks, current = [], None
+    for line in page.read_text().splitlines():
+        if line == ".EX":
+            current = []
+        elif line == ".EE":
+            blocks.append("\n".join(current) + "\n")
+            current = None
+        elif current is not None:
+            current.append(unroff(line))
+    return blocks
+
+
+# The synopsis against the header.
+header = (src / "regfit/regfit.h").read_text()
+declared = [normalise(d.replace("REGFIT_API", ""))
+            for d in re.findall(r"^REGFIT_API [^;]*;", header, re.M)]
+page = (src / "man/regfit.3").read_text().splitlines()
+start = page.index(".SH SYNOPSIS")
+stop = page.index(".fi", start)
+synopsis = "".join(macro_text(l) for l in page[start:stop] if l.startswith(".BI "))
+documented = [normalise(d + ";") for d in synopsis.split(";") if d.strip()]
+check(len(declared) == 2, f"regfit.h declares {len(declared)} exported functions, not 2")
+check(documented == declared,
+      "the synopsis of regfit(3) differs from regfit/regfit.h:\n  "
+      + "\n  ".join(documented) + "\nagainst\n  " + "\n  ".join(declared))
+
+# The example program and its output.
+program = (src / "examples/fit_line.cpp").read_text()
+body = program[program.index("#include"):]
+blocks = examples(src / "man/regfit.3")
+check(body in blocks, "the example of regfit(3) is not examples/fit_line.cpp")
+printed = (src / "tests/example/fit_line.out").read_text()
+check(printed in blocks, "regfit(3) does not show the output of examples/fit_line.cpp")
+readme = (src / "README.md").read_text()
+indented = "".join("    " + l if l.strip() else l for l in program.splitlines(keepends=True))
+check(indented in readme, "the README does not show examples/fit_line.cpp")
+
+# The example run of fitreport(1).
+run = next((b for b in examples(src / "man/fitreport.1") if "$ fitreport " in b), "")
+data = (src / "examples/line-constrained.dat").read_text()
+report = (src / "tests/cli/line-constrained.out").read_text()
+check(run == "$ cat line-constrained.dat\n" + data + "$ fitreport line-constrained.dat\n" + report,
+      "the example of fitreport(1) is not examples/line-constrained.dat and its report")
+
+for f in failures:
+    print("FAIL:", f)
+if not failures:
+    print("the manual pages and the README agree with the header, the example and its output")
+sys.exit(1 if failures else 0)
