@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -138,25 +137,11 @@ bool limit_address_space(std::size_t headroom)
     std::exit(as_documented ? 0 : 1);
 }
 
-// Whether a child under the limit is refused 256 MiB: an emulator such as
-// qemu-user accepts the limit without applying it.
-bool address_space_limits_apply()
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!limit_address_space(64u << 20))
-            _exit(2);
-        _exit(std::malloc(256u << 20) ? 1 : 0);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
 {
-    if (!address_space_limits_apply())
-        GTEST_SKIP() << "address-space limits do not apply here, so no storage can be refused";
+#ifdef REGFIT_TESTS_UNDER_EMULATOR
+    GTEST_SKIP() << "qemu-user applies no address-space limit, and cannot fork an i386 process";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(predict_without_scratch(), ::testing::ExitedWithCode(0), "");
 }
