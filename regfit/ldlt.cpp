@@ -1,5 +1,8 @@
 #include "regfit/ldlt.h"
 
+#include <cstddef>
+#include <utility>
+
 // Every element of the factors and of the solution is computed by the
 // operations of the textbook loops, in their order: the updates of one
 // element run in ascending index order, each product formed as written.
@@ -60,6 +63,50 @@ void forward_row(double* b, const double* row, int i)
     b[i] = s;
 }
 
+// The solve of a small order n, known when compiled: the loops unroll into
+// one straight sequence of the same operations in the same order, the
+// components held in registers and each row pointer loaded once.
+template <int n>
+void solve_small(double* b, double** a)
+{
+    const double* row[std::size_t{n}];
+    double z[std::size_t{n}];
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i) {
+        row[i] = a[i];
+        z[i] = b[i];
+    }
+#pragma GCC unroll 16
+    for (int i = 1; i < n; ++i) {
+        double s = z[i];
+#pragma GCC unroll 16
+        for (int j = 0; j < i; ++j)
+            s = s - z[j] * row[i][j];
+        z[i] = s;
+    }
+#pragma GCC unroll 16
+    for (int i = n - 1; i >= 0; --i) {
+        double s = z[i] / row[i][i];
+#pragma GCC unroll 16
+        for (int m = i + 1; m < n; ++m)
+            s = s - row[m][i] * z[m];
+        z[i] = s;
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i)
+        b[i] = z[i];
+}
+
+// The largest order solved by solve_small.
+constexpr int small_order = 16;
+
+template <int... orders>
+void solve_small_of(int n, double* b, double** a, std::integer_sequence<int, orders...>)
+{
+    // Calls solve_small<n>: exactly one of the orders matches.
+    ((n == orders + 1 ? solve_small<orders + 1>(b, a) : void()), ...);
+}
+
 } // namespace
 
 int ldlt_factor(double** a, int n)
@@ -89,6 +136,11 @@ int ldlt_factor(double** a, int n)
 
 void ldlt_solve(double* b, double** a, int n)
 {
+    if (n <= small_order) {
+        solve_small_of(n, b, a, std::make_integer_sequence<int, small_order>());
+        return;
+    }
+
     // Forward, b <- L^-1 b.  Rows with short chains go one by one; past
     // them, rows_at_once rows at a time: their chains over the finished
     // components run side by side, then the small triangle among the rows
