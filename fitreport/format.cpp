@@ -1,60 +1,62 @@
 #include "fitreport/format.h"
 
+#include "fitreport/bytes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+// A value of ordinary size is printed from n = |v| * 10^d rounded to an
+// integer, exactly as printf rounds it: the whole part n / 10^d and the d
+// digits of n % 10^d, written several digits to a store.  Digits are built
+// in words with the first digit in the lowest byte and stored through
+// bytes.h, so that no step depends on the host's byte order.
+
 namespace {
-
-constexpr std::uint64_t powers_of_ten[] = {1,         10,         100,        1000,
-                                           10000,     100000,     1000000,    10000000,
-                                           100000000, 1000000000};
-
-// 10^k for k < 20, all below 2^64.
-std::uint64_t powers_of_ten_64(int k)
-{
-    std::uint64_t p = 1;
-    for (int i = 0; i < k; ++i)
-        p *= 10;
-    return p;
-}
 
 const char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the digits of n into p[0..k+1], two at a time from the right in
-// 32-bit arithmetic; unrolled, since k is a constant.
-template <int k>
-void put_pairs(char* p, std::uint32_t n)
+// The two digits of n < 100, the first in the low byte.
+inline std::uint64_t two_digits(std::uint32_t n)
 {
-    if constexpr (k >= 0) {
-        std::uint32_t q = n / 100;
-        std::memcpy(p + k, digit_pairs + 2 * (n - 100 * q), 2);
-        put_pairs<k - 2>(p, q);
-    } else if constexpr (k == -1) {
-        p[0] = static_cast<char>('0' + n);
-    }
+    return load_first_low_2(digit_pairs + 2 * n);
 }
 
-// Writes n, below 10^width <= 10^9, in exactly `width` digits with leading
-// zeros.
-template <int width>
-void put_width(char* p, std::uint32_t n)
+// The four digits of n < 10^4, leading zeros included, the first lowest.
+inline std::uint64_t four_digits(std::uint32_t n)
 {
-    put_pairs<width - 2>(p, n);
+    std::uint32_t high = n / 100;
+    return two_digits(high) | two_digits(n - 100 * high) << 16;
 }
 
-// Writes n, at least 10000, in as many digits as it needs; returns the end.
-char* put_large_whole(char* p, std::uint64_t n)
+// The eight digits of n < 10^8, leading zeros included, the first lowest.
+inline std::uint64_t eight_digits(std::uint32_t n)
 {
-    int width = 5;
-    while (width < 20 && n >= powers_of_ten_64(width))
-        ++width;
-    char* end = p + width;
-    char* q = end;
+    std::uint32_t high = n / 10000;
+    return four_digits(high) | four_digits(n - 10000 * high) << 32;
+}
+
+// Writes n < 10^4 in as many digits as it needs and returns the end.  The
+// leading zeros are shifted out of the four digits, with no branch on the
+// size; four bytes are stored whatever the width, and the rest is written
+// over next.
+inline char* put_small_whole(char* p, std::uint32_t n)
+{
+    int zeros = (n < 10) + (n < 100) + (n < 1000);
+    store_first_low_4(p, static_cast<std::uint32_t>(four_digits(n) >> (8 * zeros)));
+    return p + 4 - zeros;
+}
+
+// Writes n >= 10^4 in as many digits as it needs and returns the end.  Kept
+// out of line, so that the usual path stays short.
+__attribute__((noinline)) char* put_large_whole(char* p, std::uint64_t n)
+{
+    char digits[20];
+    char* q = digits + sizeof digits;
     for (; n >= 100; n /= 100) {
         q -= 2;
         std::memcpy(q, digit_pairs + 2 * (n % 100), 2);
@@ -65,42 +67,52 @@ char* put_large_whole(char* p, std::uint64_t n)
     } else {
         *--q = static_cast<char>('0' + n);
     }
-    return end;
-}
-
-// Writes n in as many digits as it needs; returns the end.  The usual whole
-// part, below 10000, is four digits with leading zeros, built in the first
-// four of eight bytes; copying the four that end with the last digit keeps
-// the `width` digits that count, with no branch on the size.  Four bytes
-// are stored whatever the width, the rest written over next.
-inline char* put_whole(char* p, std::uint64_t n)
-{
-    if (n >= 10000)
-        return put_large_whole(p, n);
-    std::uint32_t m = static_cast<std::uint32_t>(n);
-    char digits[8];
-    std::memcpy(digits, digit_pairs + 2 * (m / 100), 2);
-    std::memcpy(digits + 2, digit_pairs + 2 * (m % 100), 2);
-    int width = 1 + (m >= 10) + (m >= 100) + (m >= 1000);
-    std::memcpy(p, digits + 4 - width, 4);
+    std::size_t width = static_cast<std::size_t>(digits + sizeof digits - q);
+    std::memcpy(p, q, width);
     return p + width;
 }
 
-// The product of m < 2^53 and f < 2^32 in two words, hi * 2^64 + lo, from
-// 32-bit halves of m: neither partial product can overflow a word.
-void multiply(std::uint64_t m, std::uint32_t f, std::uint64_t& hi, std::uint64_t& lo)
+// Writes '.' and the d digits of f < 10^d and returns the end: one
+// eight-byte store for six digits, two for nine (bytes past the end are
+// written over next).
+template <int d>
+char* put_fraction(char* p, std::uint32_t f)
 {
-    std::uint64_t low = (m & 0xffffffffu) * f;  // < 2^64
-    std::uint64_t high = (m >> 32) * f;         // < 2^53
-    lo = low + (high << 32);
-    hi = (high >> 32) + (lo < low);
+    if constexpr (d == 6) {
+        std::uint32_t high = f / 10000;
+        store_first_low(p, '.' | two_digits(high) << 8 | four_digits(f - 10000 * high) << 24);
+        return p + 7;
+    } else {
+        static_assert(d == 9, "six or nine decimals");
+        std::uint32_t first = f / 100000000;
+        std::uint64_t rest = eight_digits(f - 100000000 * first);
+        store_first_low(p, '.' | std::uint64_t('0' + first) << 8 | rest << 16);
+        store_first_low_4(p + 8, static_cast<std::uint32_t>(rest >> 48));
+        return p + 10;
+    }
 }
 
-// |v| * 10^decimals rounded to nearest, ties to even, into n, when the
-// result is below 2^64; false otherwise.  |v| = m / 2^s exactly with m an
-// integer below 2^53, so p = m * 10^decimals < 2^83 is exact in two words,
-// and n is p / 2^s rounded by its first dropped bit and the ones below it.
-template <int decimals>
+constexpr std::uint32_t scale_of(int d)
+{
+    return d == 6 ? 1000000 : 1000000000;
+}
+
+// Writes n / 10^d with d decimals and returns the end.
+template <int d>
+char* put_scaled(char* p, std::uint64_t n)
+{
+    std::uint64_t whole = n / scale_of(d);
+    std::uint32_t fraction = static_cast<std::uint32_t>(n - whole * scale_of(d));
+    p = whole < 10000 ? put_small_whole(p, static_cast<std::uint32_t>(whole))
+                      : put_large_whole(p, whole);
+    return put_fraction<d>(p, fraction);
+}
+
+// |v| * 10^d rounded to nearest, ties to even, into n, when the result is
+// below 2^64; false otherwise.  bits are those of |v| = m / 2^s exactly, m an
+// integer below 2^53, so m * 10^d < 2^83 is exact in two words hi, lo, and n
+// is its quotient by 2^s rounded by the first dropped bit and the ones after.
+template <int d>
 bool scaled(std::uint64_t bits, std::uint64_t& n)
 {
     int biased = static_cast<int>(bits >> 52);
@@ -110,16 +122,20 @@ bool scaled(std::uint64_t bits, std::uint64_t& n)
     int s = 1075 - (biased != 0 ? biased : 1);
     if (s <= 0)  // |v| >= 2^52, so |v| * 10^6 >= 2^71
         return false;
-    if (s > 83) {  // p / 2^s < 1/2: rounds to zero
+    if (s > 83) {  // m * 10^d / 2^s < 1/2: rounds to zero
         n = 0;
         return true;
     }
 
-    std::uint64_t hi, lo;
-    multiply(m, static_cast<std::uint32_t>(powers_of_ten[decimals]), hi, lo);
+    // m * 10^d from 32-bit halves of m: neither partial product overflows.
+    std::uint64_t low = (m & 0xffffffffu) * scale_of(d);
+    std::uint64_t high = (m >> 32) * scale_of(d);  // < 2^53
+    std::uint64_t lo = low + (high << 32);
+    std::uint64_t hi = (high >> 32) + (lo < low);
+
     std::uint64_t q, half, below;  // quotient, first dropped bit, any bit after it
     if (s < 64) {
-        // The usual case, |v| between 2^-11 and 2^52 or so.
+        // The usual case, |v| from about 2^-11 up.
         if ((hi >> s) != 0)
             return false;
         q = (lo >> s) | (hi << (64 - s));
@@ -139,9 +155,38 @@ bool scaled(std::uint64_t bits, std::uint64_t& n)
     return true;
 }
 
-// The precision is a constant here, so that the divisions by its power of
-// ten become multiplications.
-template <int decimals>
+// The usual case, in floating point: t = |v| * 10^d is the exact product x
+// rounded once, so |t - x| <= t * 2^-53, and n is t rounded to an integer
+// unless t lies within twice that of a half, where x may be on the other
+// side of it (or on it, a tie): then false, and the exact path decides.
+// t < 2^53 makes t - trunc(t) exact, and so is r - 1/2 for r >= 1/4.
+template <int d>
+bool scaled_near(double a, std::uint64_t& n)
+{
+    double t = a * scale_of(d);
+    if (!(t < 9007199254740992.0))
+        return false;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    double above_half = (t - static_cast<double>(i)) - 0.5;
+    double bound = t * 0x1p-52;
+    if (above_half > bound) {
+        n = static_cast<std::uint64_t>(i) + 1;
+        return true;
+    }
+    if (above_half < -bound) {
+        n = static_cast<std::uint64_t>(i);
+        return true;
+    }
+    return false;
+}
+
+// Values of 2^64 / 10^d and more, printf itself.
+__attribute__((noinline)) char* put_huge(char* p, int d, double v)
+{
+    return p + std::snprintf(p, format_fixed_max - 1, "%.*f", d, v);
+}
+
+template <int d>
 char* fixed(char* p, double v)
 {
     std::uint64_t bits;
@@ -164,15 +209,10 @@ char* fixed(char* p, double v)
         return p + 3;
     }
     std::uint64_t n;
-    if (!scaled<decimals>(bits, n)) {
-        // Too large for the fast path: printf itself.
-        return p + std::snprintf(p, format_fixed_max - 1, "%.*f", decimals, std::fabs(v));
-    }
-    constexpr std::uint64_t scale = powers_of_ten[decimals];
-    p = put_whole(p, n / scale);
-    *p++ = '.';
-    put_width<decimals>(p, static_cast<std::uint32_t>(n % scale));
-    return p + decimals;
+    double a = std::fabs(v);
+    if (!scaled_near<d>(a, n) && !scaled<d>(bits, n))
+        return put_huge(p, d, a);
+    return put_scaled<d>(p, n);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #ifndef FITREPORT_FORMAT_H
 #define FITREPORT_FORMAT_H
 
-// Most bytes a format call writes: the largest double has 309 digits before
-// the point.
+#include <cstdint>
+
+// Room a format call needs at p: the largest double has 309 digits before
+// the point, and a call may store a few bytes past the end it returns.
 constexpr int format_fixed_max = 330;
 
 // Write v at p, which must have format_fixed_max bytes of room, with six

@@ -4,9 +4,25 @@
 
 namespace {
 
+// The line feeds in p..end-1, sixteen bytes a step: each lane of count
+// takes one from every line feed in its column, for at most 255 steps
+// before the lanes are added up.  Each lane operation is a plain byte
+// operation, whatever vectors the target has.
 std::uint64_t line_feeds(const char* p, const char* end)
 {
+    typedef signed char lanes __attribute__((vector_size(16)));
     std::uint64_t n = 0;
+    while (end - p >= 16) {
+        lanes count = {};
+        const char* stop = end - p >= 16 * 255 ? p + 16 * 255 : p + (end - p) / 16 * 16;
+        for (; p < stop; p += 16) {
+            lanes b;
+            std::memcpy(&b, p, sizeof b);
+            count -= b == '\n';
+        }
+        for (int i = 0; i < 16; ++i)
+            n += static_cast<unsigned char>(count[i]);
+    }
     for (; p < end; ++p)
         n += *p == '\n';
     return n;
@@ -21,13 +37,14 @@ bool refill(input& in)
     in.begin = in.end;
     if (!in.file || in.failed)
         return false;
-    std::size_t n = std::fread(in.block, 1, in.block_size, in.file);
+    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
     if (n == 0) {
         in.failed = std::ferror(in.file) != 0;
         return false;
     }
     in.begin = in.pos = in.block;
     in.end = in.block + n;
+    std::memset(in.block + n, 0, input_padding);
     return true;
 }
 
@@ -41,6 +58,8 @@ void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_s
     in.begin = in.pos = in.end = block;
     in.lines_before = 0;
     in.failed = false;
+    in.padded = true;
+    std::memset(block, 0, input_padding);
 }
 
 void input_from_buffer(input& in, const char* data, std::size_t size)
@@ -52,6 +71,7 @@ void input_from_buffer(input& in, const char* data, std::size_t size)
     in.end = data + size;
     in.lines_before = 0;
     in.failed = false;
+    in.padded = false;
 }
 
 // A token held in the spill buffer began in a block left since, and ran to

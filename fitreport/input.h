@@ -3,6 +3,8 @@
 #ifndef FITREPORT_INPUT_H
 #define FITREPORT_INPUT_H
 
+#include "fitreport/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,13 +32,22 @@ struct input {
     const char* end;
     std::uint64_t lines_before;  // line feeds before begin
     bool failed;               // the stream reported an error
+    bool padded;               // end..end+input_padding-1 are NULs, not input
     char spill[token_max];     // a token that runs across two blocks
 };
 
-// Reads f in blocks of block_size bytes into block, which the caller owns.
+// Bytes after those read from a stream: NULs, so that a scan that stops at
+// anything but a digit, a point or white space needs no check for the end
+// at every byte, and a step that reads or copies a few bytes ahead stays
+// inside the block.
+constexpr std::size_t input_padding = 32;
+
+// Reads f into block, which the caller owns, block_size - input_padding
+// bytes at a time (block_size > input_padding), the padding after them.
 void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_size);
 
-// Reads the size bytes at data, which must stay valid while in is used.
+// Reads the size bytes at data, which must stay valid while in is used;
+// there is no sentinel after them.
 void input_from_buffer(input& in, const char* data, std::size_t size);
 
 // Tokens are separated by the C locale's white space: space, \t, \n, \v, \f
@@ -57,18 +68,6 @@ std::uint64_t token_line(const input& in, const char* text);
 inline bool is_space(char ch)
 {
     return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
-// The eight bytes at p as one word, the first byte lowest, whatever the
-// host's byte order (compilers make this one load, byte-swapped where the
-// host is big-endian).
-inline std::uint64_t load_first_low(const char* p)
-{
-    unsigned char b[8];
-    std::memcpy(b, p, sizeof b);
-    return std::uint64_t(b[0]) | std::uint64_t(b[1]) << 8 | std::uint64_t(b[2]) << 16 |
-           std::uint64_t(b[3]) << 24 | std::uint64_t(b[4]) << 32 | std::uint64_t(b[5]) << 40 |
-           std::uint64_t(b[6]) << 48 | std::uint64_t(b[7]) << 56;
 }
 
 // The first white space in p..end-1, or end; eight bytes at a time while

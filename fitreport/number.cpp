@@ -8,11 +8,6 @@
 
 namespace {
 
-bool is_digit(char ch)
-{
-    return static_cast<unsigned>(ch - '0') < 10;
-}
-
 // Case-insensitive comparison of s[0..len-1] with the lower-case word.
 bool equals_word(const char* s, std::size_t len, const char* word)
 {
@@ -94,11 +89,6 @@ bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
     return true;
 }
 
-// 10^0 .. 10^22, all exactly representable.
-const double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The correctly rounded value when one rounding gives it: m and 10^|e10|
 // are then exact doubles, and their IEEE product or quotient is the exact
 // value rounded once.
@@ -107,7 +97,7 @@ bool fast_value(const decimal& d, double& r)
     if (!d.exact || d.m > (std::uint64_t(1) << 53) || d.e10 < -22 || d.e10 > 22)
         return false;
     double m = static_cast<double>(d.m);
-    r = d.e10 >= 0 ? m * exact_powers[d.e10] : m / exact_powers[-d.e10];
+    r = d.e10 >= 0 ? m * exact_powers_of_ten[d.e10] : m / exact_powers_of_ten[-d.e10];
     return true;
 }
 

@@ -5,17 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
-
-// Makes room for one item of up to output_item_max bytes.
-void reserve(output& out)
-{
-    if (static_cast<std::size_t>(out.end - out.pos) < output_item_max)
-        output_flush(out);
-}
-
-} // namespace
-
 void output_to_stream(output& out, std::FILE* f, char* buf, std::size_t size)
 {
     out.file = f;
@@ -74,14 +63,8 @@ void put_count(output& out, std::uint64_t v)
     out.pos = std::to_chars(out.pos, out.end, v).ptr;
 }
 
-void put_lf(output& out, double v)
+void counter_start(line_counter& c)
 {
-    reserve(out);
-    out.pos = format_lf(out.pos, v);
-}
-
-void put_9lf(output& out, double v)
-{
-    reserve(out);
-    out.pos = format_9lf(out.pos, v);
+    std::memset(c.digits, '0', sizeof c.digits);
+    c.first = 15;
 }

@@ -3,14 +3,16 @@
 #ifndef FITREPORT_OUTPUT_H
 #define FITREPORT_OUTPUT_H
 
+#include "fitreport/format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-// Room that one put call of a number may need at most: "%lf" of the largest
-// double has 309 digits before the point.
-constexpr std::size_t output_item_max = 400;
+// Room that one put of a number or a label may need: what a format call
+// needs, the most of them all.
+constexpr std::size_t output_item_max = format_fixed_max;
 
 struct output {
     std::FILE* file;   // where full blocks go; null discards them
@@ -28,6 +30,13 @@ void output_discard(output& out, char* buf, std::size_t size);
 
 // Writes what is gathered; false once any write has failed.
 bool output_flush(output& out);
+
+// Makes room for one item of up to output_item_max bytes.
+inline void reserve(output& out)
+{
+    if (static_cast<std::size_t>(out.end - out.pos) < output_item_max)
+        output_flush(out);
+}
 
 void put_text_slow(output& out, const char* s, std::size_t len);
 
@@ -54,9 +63,49 @@ inline void put_char(output& out, char ch)
         output_flush(out);
     *out.pos++ = ch;
 }
-void put_int(output& out, int v);            // as "%d"
+
+void put_int(output& out, int v);             // as "%d"
 void put_count(output& out, std::uint64_t v); // as "%llu"
-void put_lf(output& out, double v);          // as "%lf"
-void put_9lf(output& out, double v);         // as "%.9lf"
+
+inline void put_lf(output& out, double v)     // as "%lf"
+{
+    reserve(out);
+    out.pos = format_lf(out.pos, v);
+}
+
+inline void put_9lf(output& out, double v)    // as "%.9lf"
+{
+    reserve(out);
+    out.pos = format_9lf(out.pos, v);
+}
+
+// A decimal counter for line numbers that go up by one: its digits are kept
+// as text, right-aligned in digits[0..15], and a step carries through the
+// nines only.  Starts at 0.  The bytes after the digits let the number be
+// copied with one fixed-size move.
+struct line_counter {
+    char digits[32];
+    int first;  // digits[first..15] is the number
+};
+
+void counter_start(line_counter& c);
+
+inline void counter_step(line_counter& c)
+{
+    int i = 15;
+    for (; c.digits[i] == '9'; --i)
+        c.digits[i] = '0';
+    if (i < c.first)
+        c.first = i;
+    ++c.digits[i];
+}
+
+// Writes the counter's number, as "%d" would.
+inline void put_counter(output& out, const line_counter& c)
+{
+    reserve(out);
+    std::memcpy(out.pos, c.digits + c.first, 16);
+    out.pos += 16 - c.first;
+}
 
 #endif

@@ -34,7 +34,7 @@ std::vector<std::string> tokens_of_stream(const std::string& bytes, std::size_t 
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     static input in;
-    std::vector<char> block(block_size);
+    std::vector<char> block(block_size + input_padding);
     input_from_stream(in, f, block.data(), block.size());
     std::vector<std::string> out = drain(in);
     std::fclose(f);
@@ -101,7 +101,7 @@ TEST(TokenLine, CountsLineFeedsOnlyAndIsTheSameForEveryBlockSize)
         std::FILE* f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        std::vector<char> buf(block);
+        std::vector<char> buf(block + input_padding);
         input_from_stream(in, f, buf.data(), buf.size());
         EXPECT_EQ(lines_of(in), expected) << "block of " << block;
         std::fclose(f);
@@ -114,7 +114,7 @@ TEST(NextToken, StreamErrorIsAReadError)
     std::FILE* w = std::fopen("/dev/null", "w");
     ASSERT_TRUE(w);
     static input in;
-    char block[16];
+    char block[16 + input_padding];
     input_from_stream(in, w, block, sizeof block);
     EXPECT_EQ(drain(in), std::vector<std::string>{"<error>"});
     std::fclose(w);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::FILE* f = fmemopen(const_cast<char*>(bytes), size, "r");
         if (!f)
             std::abort();
-        char block[7];
+        char block[7 + input_padding];  // seven bytes a read
         input from_stream;
         input_from_stream(from_stream, f, block, sizeof block);
         std::size_t size_b;
