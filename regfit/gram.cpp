@@ -1,6 +1,7 @@
 #include "regfit/gram.h"
 
 #include <cstring>
+#include <utility>
 
 // X'WX is built from its lower triangle in tiles of tile_rows x tile_cols
 // elements whose running sums stay in registers while a chunk of rows of x
@@ -80,7 +81,7 @@ void tile(double** x, const double* w, int k0, int k1, double** a,
 }
 
 // The lower triangle for rows k0..k1-1, tile by tile.  Needs npr at least
-// tile_cols (and so tile_rows).
+// tile_cols (and so tile_rows), as every order above small_order has.
 void lower_tiled(int npr, const double* w, double** x, int k0, int k1, double** a)
 {
     for (int own_i = 0; own_i < npr; own_i += tile_rows) {
@@ -93,20 +94,65 @@ void lower_tiled(int npr, const double* w, double** x, int k0, int k1, double** 
     }
 }
 
-// The lower triangle for rows k0..k1-1 when npr is too small for a tile:
-// row by row, the running sums in a itself.
-void lower_rows(int npr, const double* w, double** x, int k0, int k1, double** a)
+// Orders up to small_order, known when compiled, in one pass over the rows:
+// each row of x is copied into a zero-padded row of whole vectors, so that
+// row i of the triangle takes its columns 0..i a vector at a time (lanes
+// past i, upper-triangle or padding, are summed and thrown away), and the
+// running sums of X'Wy and of the triangle stay on the stack, the loops
+// unrolled.
+constexpr int small_order = 16;
+
+template <int n>
+void build_small(int npt, const double* w, const double* y, double** x, double* par,
+                 double** a)
 {
-    for (int k = k0; k < k1; ++k) {
+    constexpr std::size_t rows = n;
+    constexpr std::size_t vecs = (rows + lanes - 1) / lanes;
+    vec sums[rows][vecs] = {};
+    double xty[rows] = {};
+    double padded[vecs * lanes] = {};
+    for (int k = 0; k < npt; ++k) {
         const double* xk = x[k];
         double wk = w[k];
-        for (int i = 0; i < npr; ++i) {
-            double* ai = a[i];
+        double yk = y[k];
+#pragma GCC unroll 16
+        for (int i = 0; i < n; ++i) {
+            padded[i] = xk[i];
+            xty[i] = (wk * xk[i]) * yk + xty[i];
+        }
+        vec xj[vecs];
+        std::memcpy(xj, padded, sizeof xj);
+#pragma GCC unroll 16
+        for (int i = 0; i < n; ++i) {
             double xi = xk[i];
-            for (int j = 0; j <= i; ++j)
-                ai[j] = (xi * xk[j]) * wk + ai[j];
+#pragma GCC unroll 16
+            for (int v = 0; v <= i / lanes; ++v)
+                sums[i][v] = (xi * xj[v]) * wk + sums[i][v];
         }
     }
+    for (int i = 0; i < n; ++i) {
+        par[i] = xty[i];
+        double row[vecs * lanes];
+        std::memcpy(row, sums[i], sizeof row);  // lane l of vector v is column v * lanes + l
+        for (int j = 0; j <= i; ++j)
+            a[i][j] = row[j];
+    }
+}
+
+template <int... orders>
+void build_small_of(int n, int npt, const double* w, const double* y, double** x,
+                    double* par, double** a, std::integer_sequence<int, orders...>)
+{
+    // Calls build_small<n>: exactly one of the orders matches.
+    ((n == orders + 1 ? build_small<orders + 1>(npt, w, y, x, par, a) : void()), ...);
+}
+
+// The upper triangle: the same sums of the same products.
+void mirror(int npr, double** a)
+{
+    for (int i = 1; i < npr; ++i)
+        for (int j = 0; j < i; ++j)
+            a[j][i] = a[i][j];
 }
 
 } // namespace
@@ -114,6 +160,11 @@ void lower_rows(int npr, const double* w, double** x, int k0, int k1, double** a
 void gram_build(int npt, int npr, const double* w, const double* y, double** x,
                 double* par, double** a)
 {
+    if (npr <= small_order) {
+        build_small_of(npr, npt, w, y, x, par, a, std::make_integer_sequence<int, small_order>());
+        mirror(npr, a);
+        return;
+    }
     for (int i = 0; i < npr; ++i) {
         par[i] = 0.0;
         for (int j = 0; j <= i; ++j)
@@ -133,14 +184,7 @@ void gram_build(int npt, int npr, const double* w, const double* y, double** x,
                 par[i] = (wk * xk[i]) * yk + par[i];
         }
 
-        if (npr >= tile_cols)
-            lower_tiled(npr, w, x, k0, k1, a);
-        else
-            lower_rows(npr, w, x, k0, k1, a);
+        lower_tiled(npr, w, x, k0, k1, a);
     }
-
-    // The upper triangle: the same sums of the same products.
-    for (int i = 1; i < npr; ++i)
-        for (int j = 0; j < i; ++j)
-            a[j][i] = a[i][j];
+    mirror(npr, a);
 }
