@@ -113,7 +113,7 @@ char* put_scaled(char* p, std::uint64_t n)
 // integer below 2^53, so m * 10^d < 2^83 is exact in two words hi, lo, and n
 // is its quotient by 2^s rounded by the first dropped bit and the ones after.
 template <int d>
-bool scaled(std::uint64_t bits, std::uint64_t& n)
+__attribute__((noinline)) bool scaled(std::uint64_t bits, std::uint64_t& n)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);

@@ -85,7 +85,7 @@ struct echo {
     char text[16];
 };
 
-bool copies(const char* token, const plain_decimal& d)
+inline bool copies(const char* token, const plain_decimal& d)
 {
     return d.fraction <= 6 && d.whole >= 1 && d.whole <= 8 &&
            (d.whole == 1 || token[d.negative] != '0');
@@ -93,7 +93,7 @@ bool copies(const char* token, const plain_decimal& d)
 
 // The token's sign and digits, then the point and six places: all 16 bytes
 // are copied whatever the token's length, and what follows it written over.
-void put_copy(output& out, const echo& e)
+inline void put_copy(output& out, const echo& e)
 {
     reserve(out);
     std::memcpy(out.pos, e.text, sizeof e.text);
@@ -103,7 +103,7 @@ void put_copy(output& out, const echo& e)
     out.pos = point + 7;
 }
 
-void put_echo(output& out, double v, const echo& e)
+inline void put_echo(output& out, double v, const echo& e)
 {
     if (e.copy)
         put_copy(out, e);
@@ -256,7 +256,7 @@ bool read_observations(reader& r, int npt, int npr, storage& s, double& ss)
     line_counter number;
     counter_start(number);
     for (int k = 0; k < npt; ++k, counter_step(number)) {
-        echo w_echo, y_echo;
+        echo w_echo{}, y_echo{};
         if (!read_real(r, {"w", -1, "observation", k}, s.w[k], w_echo) ||
             !read_real(r, {"y", -1, "observation", k}, s.y[k], y_echo))
             return false;

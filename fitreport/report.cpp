@@ -53,9 +53,11 @@ void print_report(output& out, int npt, int npr, storage& s, double ss, double s
     put_char(out, '\n');
 
     // Residual, fitted value, its variance and standard error per observation.
-    for (int k = 0; k < npt; ++k) {
+    line_counter number;
+    counter_start(number);
+    for (int k = 0; k < npt; ++k, counter_step(number)) {
         reg_predict(npr, s.x[k], s.par, s.a, s2, yhat, var);
-        put_int(out, k);
+        put_counter(out, number);
         put_literal(out, ": y = ");
         put_lf(out, s.y[k]);
         put_char(out, ' ');
