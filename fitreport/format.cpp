@@ -41,13 +41,14 @@ inline std::uint64_t eight_digits(std::uint32_t n)
 }
 
 // Writes n < 10^4 in as many digits as it needs and returns the end.  The
-// leading zeros are shifted out of the four digits, with no branch on the
-// size; four bytes are stored whatever the width, and the rest is written
-// over next.
+// leading zeros, the low bytes that are '0' but for the last, are shifted
+// out of the four digits with no branch on the size; four bytes are stored
+// whatever the width, and the rest is written over next.
 inline char* put_small_whole(char* p, std::uint32_t n)
 {
-    int zeros = (n < 10) + (n < 100) + (n < 1000);
-    store_first_low_4(p, static_cast<std::uint32_t>(four_digits(n) >> (8 * zeros)));
+    std::uint32_t digits = static_cast<std::uint32_t>(four_digits(n));
+    int zeros = __builtin_ctz((digits ^ 0x30303030u) | 0x01000000u) >> 3;
+    store_first_low_4(p, digits >> (8 * zeros));
     return p + 4 - zeros;
 }
 

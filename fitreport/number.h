@@ -44,6 +44,17 @@ inline bool is_digit(char ch)
     return static_cast<unsigned>(ch - '0') < 10;
 }
 
+// Appends the digits at p to m and returns the first byte that is not one.
+inline const char* append_digits(const char* p, std::uint64_t& m)
+{
+    for (;; ++p) {
+        unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9)
+            return p;
+        m = m * 10 + digit;
+    }
+}
+
 // Scans a plain decimal at p and returns the first byte after it, or null
 // where the bytes there do not begin one.  The scan stops only at a byte
 // that is neither a digit nor the point, so the bytes must end with such a
@@ -54,14 +65,12 @@ inline const char* scan_plain(const char* p, plain_decimal& d)
     p += d.negative;
     const char* first = p;
     std::uint64_t m = 0;  // wraps past 19 digits, which are refused below
-    while (is_digit(*p))
-        m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    p = append_digits(p, m);
     long whole = p - first;
     long fraction = 0;
     if (*p == '.') {
         const char* point = ++p;
-        while (is_digit(*p))
-            m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        p = append_digits(p, m);
         fraction = p - point;
     }
     if (whole + fraction == 0 || whole + fraction > 19)

@@ -208,8 +208,10 @@ inline bool read_plain(input& in, double& v, echo& e)
 
 // Any other value, token by token; out of line, so that the usual path
 // stays short.
-__attribute__((noinline)) bool read_token_real(reader& r, const value_name& name, double& v)
+__attribute__((noinline)) bool read_token_real(reader& r, const char* field, int index,
+                                               const char* record, int record_index, double& v)
 {
+    value_name name = {field, index, record, record_index};
     const char* text;
     std::size_t len;
     int token = next_token(r.in, text, len);
@@ -222,12 +224,13 @@ __attribute__((noinline)) bool read_token_real(reader& r, const value_name& name
 
 // Reads a value into v and says how to echo it; on a missing or bad value
 // prints the error and returns false.
-inline bool read_real(reader& r, const value_name& name, double& v, echo& e)
+inline bool read_real(reader& r, const char* field, int index, const char* record,
+                      int record_index, double& v, echo& e)
 {
     if (read_plain(r.in, v, e))
         return true;
     e.copy = false;
-    return read_token_real(r, name, v);
+    return read_token_real(r, field, index, record, record_index, v);
 }
 
 // Reads and echoes the n values of row `number` of the matrix m over block,
@@ -242,7 +245,7 @@ bool read_row(reader& r, char letter, const char* record, int number, int n, dou
     const char field[] = {letter, '\0'};
     for (int j = 0; j < n; ++j) {
         echo e;
-        if (!read_real(r, {field, j, record, number}, row[j], e))
+        if (!read_real(r, field, j, record, number, row[j], e))
             return false;
         put_label(r, letter, j);
         put_echo(r.out, row[j], e);
@@ -257,8 +260,8 @@ bool read_observations(reader& r, int npt, int npr, storage& s, double& ss)
     counter_start(number);
     for (int k = 0; k < npt; ++k, counter_step(number)) {
         echo w_echo{}, y_echo{};
-        if (!read_real(r, {"w", -1, "observation", k}, s.w[k], w_echo) ||
-            !read_real(r, {"y", -1, "observation", k}, s.y[k], y_echo))
+        if (!read_real(r, "w", -1, "observation", k, s.w[k], w_echo) ||
+            !read_real(r, "y", -1, "observation", k, s.y[k], y_echo))
             return false;
         // Negative and NaN weights count as 0; -0 is not below 0 and stays.
         if (s.w[k] < 0.0 || std::isnan(s.w[k])) {
@@ -289,7 +292,7 @@ bool read_constraints(reader& r, int npr, int nc, storage& s)
         long long at = static_cast<long long>(npr) + q;
         double& d = at >= 0 ? s.par[at] : unplaced;
         echo e;
-        if (!read_real(r, {"d", -1, "constraint", q}, d, e))
+        if (!read_real(r, "d", -1, "constraint", q, d, e))
             return false;
         put_int(r.out, q);
         put_literal(r.out, ": d = ");
