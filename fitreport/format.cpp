@@ -157,10 +157,13 @@ __attribute__((noinline)) bool scaled(std::uint64_t bits, std::uint64_t& n)
 }
 
 // The usual case, in floating point: t = |v| * 10^d is the exact product x
-// rounded once, so |t - x| <= t * 2^-53, and n is t rounded to an integer
-// unless t lies within twice that of a half, where x may be on the other
-// side of it (or on it, a tie): then false, and the exact path decides.
-// t < 2^53 makes t - trunc(t) exact, and so is r - 1/2 for r >= 1/4.
+// rounded once, and rounding is monotonic, so t lies on the same side as x
+// of every double, the half i + 1/2 above i = trunc(t) among them while
+// t < 2^52; from 2^52 on, t is x rounded to an integer, ties to even, which
+// is n itself.  Only t on the half (x on it, a tie, or beside it) is left
+// to the exact path.  t < 2^53 makes t - i exact, and with it the sign of
+// t - i - 1/2 (Sterbenz for t - i >= 1/4, and below that the difference is
+// at least 1/4 away from zero).
 template <int d>
 bool scaled_near(double a, std::uint64_t& n)
 {
@@ -169,12 +172,11 @@ bool scaled_near(double a, std::uint64_t& n)
         return false;
     std::int64_t i = static_cast<std::int64_t>(t);
     double above_half = (t - static_cast<double>(i)) - 0.5;
-    double bound = t * 0x1p-52;
-    if (above_half > bound) {
+    if (above_half > 0) {
         n = static_cast<std::uint64_t>(i) + 1;
         return true;
     }
-    if (above_half < -bound) {
+    if (above_half < 0) {
         n = static_cast<std::uint64_t>(i);
         return true;
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,38 @@ TEST(TokenLine, CountsLineFeedsOnlyAndIsTheSameForEveryBlockSize)
     input_from_buffer(in, bytes.data(), bytes.size());
     EXPECT_EQ(lines_of(in), expected);
     for (std::size_t block = 1; block <= 40; ++block) {
+        std::FILE* f = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        std::vector<char> buf(block + input_padding);
+        input_from_stream(in, f, buf.data(), buf.size());
+        EXPECT_EQ(lines_of(in), expected) << "block of " << block;
+        std::fclose(f);
+    }
+}
+
+TEST(TokenLine, LongInputsCountEveryLineFeed)
+{
+    // Random separators, and runs of line feeds long enough to fill each
+    // lane of the sixteen-byte count past 255.
+    std::mt19937_64 rng(5);
+    std::string bytes;
+    std::vector<std::string> expected;
+    std::uint64_t line = 1;
+    const char* separators[] = {" ", "\n", "\r\n", "\r", "\t", "\n\n", "  \n "};
+    for (int i = 0; i < 30000; ++i) {
+        std::string token = std::to_string(rng() % 100000);
+        bytes += token;
+        expected.push_back(token + "@" + std::to_string(line));
+        std::string separator = i % 5000 == 4999 ? std::string(9000, '\n') : separators[rng() % 7];
+        for (char ch : separator)
+            line += ch == '\n';
+        bytes += separator;
+    }
+    input in;
+    input_from_buffer(in, bytes.data(), bytes.size());
+    EXPECT_EQ(lines_of(in), expected);
+    for (std::size_t block : {std::size_t(4093), std::size_t(1) << 16}) {
         std::FILE* f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,71 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
             ASSERT_EQ(bits(v), bits(expected)) << text;
         }
     }
+}
+
+// The one-pass scan of the usual token, over bytes that go on past it as a
+// padded block does: the value, where it gives one, is strtod's.
+struct plain_result {
+    bool scanned;  // a plain decimal ending at the token's end
+    bool valued;   // one rounding gives its value
+    double value;
+};
+
+plain_result scan(const std::string& token)
+{
+    std::string bytes = token + ' ' + std::string(32, '\0');
+    plain_decimal d;
+    const char* end = scan_plain(bytes.c_str(), d);
+    plain_result r{end == bytes.c_str() + token.size(), false, canary()};
+    if (r.scanned)
+        r.valued = plain_value(d, r.value);
+    return r;
+}
+
+TEST(PlainDecimal, ValuesAgreeWithStrtodUpToTheOneRoundingBoundary)
+{
+    std::mt19937_64 rng(3);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += static_cast<char>('0' + rng() % 10);
+        return d;
+    };
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 100000; ++i) {
+        int whole = static_cast<int>(rng() % 12), fraction = static_cast<int>(rng() % 12);
+        tokens.push_back((rng() % 2 ? "-" : "") + digits(whole) + (rng() % 4 ? "." : "") +
+                         digits(fraction));
+    }
+    // Digits of 2^53 and beside it, the point anywhere among them: one
+    // rounding is exact up to 2^53, and a second could creep in past it.
+    for (long long m = 9007199254740992 - 100; m <= 9007199254740992 + 300; ++m) {
+        std::string text = std::to_string(m);
+        for (std::size_t point = 0; point <= text.size(); ++point)
+            tokens.push_back(text.substr(0, point) + "." + text.substr(point));
+    }
+    for (const std::string& token : tokens) {
+        std::size_t digit_count = token.size() - (token[0] == '-') - (token.find('.') != std::string::npos);
+        plain_result r = scan(token);
+        ASSERT_EQ(r.scanned, digit_count >= 1 && digit_count <= 19) << token;
+        if (!r.valued)
+            continue;
+        double expected = std::strtod(token.c_str(), nullptr);
+        ASSERT_EQ(bits(r.value), bits(expected)) << token;
+    }
+}
+
+TEST(PlainDecimal, OtherTokensAreLeftToTheGeneralParser)
+{
+    for (const char* token : {"+1", "1e5", "1.2.3", "-", ".", "--1", "1,5", "inf", "nan", "0x1",
+                              "12345678901234567890", "-.", "1-"}) {
+        plain_result r = scan(token);
+        EXPECT_FALSE(r.scanned) << token;
+    }
+    // 2^53 + 1 needs a second rounding: it is not valued here.
+    EXPECT_TRUE(scan("9007199254740993").scanned);
+    EXPECT_FALSE(scan("9007199254740993").valued);
+    EXPECT_TRUE(scan("9007199254740992").valued);
 }
 
 TEST(ParseInt, AcceptsWholeNumbersInIntRange)

@@ -87,6 +87,44 @@ TEST(Output, NumbersPrintAsPrintfOnAdversarialValues)
             ASSERT_EQ(formatted(v, decimals), printed(v, decimals)) << "decimals " << decimals;
 }
 
+// The floating-point path rounds |v| * 10^d once and decides exactly only
+// within a few units of the last place of a half; these values put the
+// exact product just beside a half (and on it, when the half is a double),
+// from small magnitudes up to where |v| * 10^d reaches 2^53 and that path
+// gives way to the exact one.
+std::vector<double> near_halves(int decimals)
+{
+    const double scale = decimals == 6 ? 1e6 : 1e9;
+    std::mt19937_64 rng(static_cast<std::uint64_t>(decimals));
+    std::vector<double> v;
+    for (int i = 0; i < 20000; ++i) {
+        double magnitude = std::ldexp(1.0, static_cast<int>(rng() % 53));
+        double half = std::floor(magnitude * std::ldexp(static_cast<double>(rng() >> 11), -53)) + 0.5;
+        double x = half / scale;
+        for (int step = 0; step < 4; ++step) {
+            v.push_back(x);
+            v.push_back(-x);
+            x = std::nextafter(x, step % 2 ? 0.0 : 1e300);
+        }
+    }
+    for (double edge : {9007199254740992.0 / scale, 9007199254740991.5 / scale}) {
+        double u = edge, d = edge;
+        for (int i = 0; i < 64; ++i) {
+            v.push_back(u = std::nextafter(u, 1e300));
+            v.push_back(d = std::nextafter(d, 0.0));
+        }
+    }
+    return v;
+}
+
+TEST(Output, NumbersNextToAHalfOfTheLastPlacePrintAsPrintf)
+{
+    for (int decimals : {6, 9})
+        for (double v : near_halves(decimals))
+            ASSERT_EQ(formatted(v, decimals), printed(v, decimals))
+                << std::hexfloat << v << " decimals " << decimals;
+}
+
 TEST(Output, EveryNaNPrintsAsNanWhateverItsSignAndPayload)
 {
     for (std::uint64_t b : {0x7ff8000000000000ULL, 0xfff8000000000000ULL, 0x7ff0000000000001ULL,

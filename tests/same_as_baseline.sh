@@ -8,7 +8,7 @@ gen=$1 baseline=$2 prog=$3 status=0
 launcher=${LAUNCHER:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5"; do
+for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5" "400 270 3 6"; do
   # shellcheck disable=SC2086
   $launcher "$gen" $shape >"$scratch/data"
   # shellcheck disable=SC2086
