@@ -6,7 +6,8 @@
 #   S         100 observations x 3 parameters, 1 constraint (200 runs)
 # and W1 against the I/O floor.  Checks that fitreport and the baseline
 # print the same bytes, then prints the best time of each program over the
-# rounds, the ratios and the peak resident memory.
+# rounds, the ratios and the peak resident memory, and, where valgrind is
+# installed, the instructions per observation of bench/instructions.sh.
 #
 # usage: bench/compare.sh [--native] [--micro] [--rounds N]
 #   --native   build with REGFIT_NATIVE=ON (instructions of this CPU)
@@ -30,7 +31,7 @@ done
 build=${BUILD:-build-bench}
 data=${DATA:-$build/data}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=ON \
       -DREGFIT_NATIVE=$native -DREGFIT_BUILD_BENCH=$micro >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 tools=$build/bench
@@ -108,6 +109,11 @@ printf '%-4s %11.3fs %11.3fs %7sx   (200 runs)\n' "S" "$sb" "$sf" "$(ratio "$sb"
 fl=$(best w1-floor) f1=$(best w1-fitreport)
 echo "W1 I/O floor: $(printf '%.3f' "$fl")s; fitreport / floor = $(ratio "$f1" "$fl")"
 echo "W1 arrays: $(mib "$arrays_kib"); fitreport peak less arrays: $(mib $(( $(peak w1-fitreport) - arrays_kib )))"
+
+# The instruction count, which does not depend on how busy the machine is.
+if command -v valgrind >/dev/null; then
+  BUILD=$build bash bench/instructions.sh
+fi
 
 if [ "$micro" = ON ]; then
   "$tools/regfit_bench" --benchmark_min_time=0.2
