@@ -1,10 +1,11 @@
 // The program's whole path over arbitrary bytes as a data file: reader,
 // echo, fit and report, in process.  The bytes are read once from a buffer
-// and once from a stream in blocks of a few bytes, and the two reports must
-// be the same bytes: how the input arrives changes nothing.
+// and from a stream in blocks of a few bytes and of 64 KiB, and the reports
+// must be the same bytes: how the input arrives changes nothing.
 #include "fitreport/run.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,13 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* a = report(from_buffer, size_a, status_a);
 
     // fmemopen needs at least one byte; an empty file is the buffer's case.
-    if (size > 0) {
+    // Blocks of seven bytes cut most tokens; large ones leave almost every
+    // token whole, for the one-pass path of plain decimals.
+    static char block[(1 << 16) + input_padding];
+    for (std::size_t block_size : {7 + input_padding, sizeof block}) {
+        if (size == 0)
+            break;
         std::FILE* f = fmemopen(const_cast<char*>(bytes), size, "r");
         if (!f)
             std::abort();
-        char block[7 + input_padding];  // seven bytes a read
         input from_stream;
-        input_from_stream(from_stream, f, block, sizeof block);
+        input_from_stream(from_stream, f, block, block_size);
         std::size_t size_b;
         int status_b;
         char* b = report(from_stream, size_b, status_b);
