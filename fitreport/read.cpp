@@ -190,7 +190,7 @@ bool read_count(reader& r, const char* field, int& v)
 // The usual value, a plain decimal that ends inside the block, read in one
 // pass from the block's bytes (which end with a sentinel); false for any
 // other, and nothing read.
-inline bool read_plain(input& in, double& v, echo& e)
+__attribute__((always_inline)) inline bool read_plain(input& in, double& v, echo& e)
 {
     if (!in.padded)
         return false;
@@ -224,8 +224,9 @@ __attribute__((noinline)) bool read_token_real(reader& r, const char* field, int
 
 // Reads a value into v and says how to echo it; on a missing or bad value
 // prints the error and returns false.
-inline bool read_real(reader& r, const char* field, int index, const char* record,
-                      int record_index, double& v, echo& e)
+__attribute__((always_inline)) inline bool read_real(reader& r, const char* field, int index,
+                                                    const char* record, int record_index,
+                                                    double& v, echo& e)
 {
     if (read_plain(r.in, v, e))
         return true;
