@@ -26,11 +26,10 @@
 #ifndef REGFIT_REGFIT_H
 #define REGFIT_REGFIT_H
 
-#if defined(_WIN32)
-#  define REGFIT_API
-#else
-#  define REGFIT_API __attribute__((visibility("default")))
-#endif
+/* The one mark of an exported function: everything else in the library is
+ * compiled with hidden visibility.  The library is built for ELF platforms
+ * (GCC or Clang on Linux), where this attribute is the export. */
+#define REGFIT_API __attribute__((visibility("default")))
 
 /*
  * reg_fit - fit npr parameters b to npt weighted observations subject to nc
