@@ -17,35 +17,36 @@ namespace {
 // nothing.
 constexpr int stage = 256;
 
-// a[i][k] -= u[j - j0] * a[i][j] for j = j0..j1-1, rows i = i0..n-1, four
-// rows at a time so that four chains of subtractions run side by side.
-void update_column(double** a, int n, int k, int i0, int j0, int j1, const double* u)
+// a[i][k] -= u[j - j0] * a[i][j] for j = j0..j1-1, rows i = k..n-1 (the
+// diagonal first), four rows at a time so that four chains of subtractions
+// run side by side.
+void update_column(double** a, int n, int k, int j0, int j1, const double* u)
 {
-    int i = i0;
+    int i = k;
     for (; i + 4 <= n; i += 4) {
         const double* r0 = a[i];
         const double* r1 = a[i + 1];
         const double* r2 = a[i + 2];
         const double* r3 = a[i + 3];
-        double s0 = r0[k], s1 = r1[k], s2 = r2[k], s3 = r3[k];
+        double sum0 = r0[k], sum1 = r1[k], sum2 = r2[k], sum3 = r3[k];
         for (int j = j0; j < j1; ++j) {
             double uj = u[j - j0];
-            s0 = s0 - uj * r0[j];
-            s1 = s1 - uj * r1[j];
-            s2 = s2 - uj * r2[j];
-            s3 = s3 - uj * r3[j];
+            sum0 = sum0 - uj * r0[j];
+            sum1 = sum1 - uj * r1[j];
+            sum2 = sum2 - uj * r2[j];
+            sum3 = sum3 - uj * r3[j];
         }
-        a[i][k] = s0;
-        a[i + 1][k] = s1;
-        a[i + 2][k] = s2;
-        a[i + 3][k] = s3;
+        a[i][k] = sum0;
+        a[i + 1][k] = sum1;
+        a[i + 2][k] = sum2;
+        a[i + 3][k] = sum3;
     }
     for (; i < n; ++i) {
         const double* r = a[i];
-        double s = r[k];
+        double sum = r[k];
         for (int j = j0; j < j1; ++j)
-            s = s - u[j - j0] * r[j];
-        a[i][k] = s;
+            sum = sum - u[j - j0] * r[j];
+        a[i][k] = sum;
     }
 }
 
@@ -107,6 +108,65 @@ void solve_small_of(int n, double* b, double** a, std::integer_sequence<int, ord
     ((n == orders + 1 ? solve_small<orders + 1>(b, a) : void()), ...);
 }
 
+// Rows i..i+rows_at_once-1 of the forward pass: their chains over the
+// finished components 0..i-1 run side by side, then the small triangle among
+// the rows is finished in order.
+constexpr int rows_at_once = 8;
+
+void forward_rows(double* b, double** a, int i)
+{
+    const double* r[rows_at_once];
+    double s[rows_at_once];
+    for (int q = 0; q < rows_at_once; ++q) {
+        r[q] = a[i + q];
+        s[q] = b[i + q];
+    }
+    for (int j = 0; j < i; ++j) {
+        double bj = b[j];
+        for (int q = 0; q < rows_at_once; ++q)
+            s[q] = s[q] - bj * r[q][j];
+    }
+    for (int q = 0; q < rows_at_once; ++q) {
+        for (int p = 0; p < q; ++p)
+            s[q] = s[q] - s[p] * r[q][i + p];
+        b[i + q] = s[q];
+    }
+}
+
+// b <- L^-1 b.  The first rows have short chains and go one by one, and so
+// do all rows of an order too small for a block after them; then blocks of
+// rows_at_once rows, then the rows left over one by one.
+void forward_solve(double* b, double** a, int n)
+{
+    constexpr int one_by_one = 16;
+    int blocks_from = n - one_by_one >= rows_at_once ? one_by_one : n;
+    int i = 0;
+    for (; i < blocks_from; ++i)
+        forward_row(b, a[i], i);
+    for (; i + rows_at_once <= n; i += rows_at_once)
+        forward_rows(b, a, i);
+    for (; i < n; ++i)
+        forward_row(b, a[i], i);
+}
+
+// b <- L'^-1 D^-1 b, reading L column-wise below the diagonal.  Component i
+// needs i+1 first and the rest after it, so this pass is one chain: there is
+// nothing to run side by side.
+void backward_solve(double* b, double** a, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        double s = b[i] / a[i][i];
+        int m = i + 1;
+        for (; m + 2 <= n; m += 2) {
+            s = s - a[m][i] * b[m];
+            s = s - a[m + 1][i] * b[m + 1];
+        }
+        if (m < n)
+            s = s - a[m][i] * b[m];
+        b[i] = s;
+    }
+}
+
 } // namespace
 
 int ldlt_factor(double** a, int n)
@@ -119,7 +179,7 @@ int ldlt_factor(double** a, int n)
             int j1 = k - j0 < stage ? k : j0 + stage;
             for (int j = j0; j < j1; ++j)
                 u[j - j0] = a[j][j] * a[k][j];
-            update_column(a, n, k, k, j0, j1, u);
+            update_column(a, n, k, j0, j1, u);
         }
 
         // Pivot test: false for +0, -0 and NaN alike.
@@ -140,52 +200,6 @@ void ldlt_solve(double* b, double** a, int n)
         solve_small_of(n, b, a, std::make_integer_sequence<int, small_order>());
         return;
     }
-
-    // Forward, b <- L^-1 b.  Rows with short chains go one by one; past
-    // them, rows_at_once rows at a time: their chains over the finished
-    // components run side by side, then the small triangle among the rows
-    // is finished in order.
-    constexpr int rows_at_once = 8;
-    constexpr int interleave_from = 16;
-    int i = 0;
-    for (; i < n; ++i) {
-        if (i >= interleave_from && i + rows_at_once <= n)
-            break;
-        forward_row(b, a[i], i);
-    }
-    for (; i + rows_at_once <= n; i += rows_at_once) {
-        const double* r[rows_at_once];
-        double s[rows_at_once];
-        for (int q = 0; q < rows_at_once; ++q) {
-            r[q] = a[i + q];
-            s[q] = b[i + q];
-        }
-        for (int j = 0; j < i; ++j) {
-            double bj = b[j];
-            for (int q = 0; q < rows_at_once; ++q)
-                s[q] = s[q] - bj * r[q][j];
-        }
-        for (int q = 0; q < rows_at_once; ++q) {
-            for (int p = 0; p < q; ++p)
-                s[q] = s[q] - s[p] * r[q][i + p];
-            b[i + q] = s[q];
-        }
-    }
-    for (; i < n; ++i)
-        forward_row(b, a[i], i);
-
-    // Backward, b <- L'^-1 D^-1 b, reading L column-wise below the diagonal.
-    // Component i needs i+1 first and the rest after it, so this pass is one
-    // chain: there is nothing to run side by side.
-    for (i = n - 1; i >= 0; --i) {
-        double s = b[i] / a[i][i];
-        int m = i + 1;
-        for (; m + 2 <= n; m += 2) {
-            s = s - a[m][i] * b[m];
-            s = s - a[m + 1][i] * b[m + 1];
-        }
-        if (m < n)
-            s = s - a[m][i] * b[m];
-        b[i] = s;
-    }
+    forward_solve(b, a, n);
+    backward_solve(b, a, n);
 }
