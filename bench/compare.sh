@@ -31,10 +31,10 @@ done
 build=${BUILD:-build-bench}
 data=${DATA:-$build/data}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=ON \
-      -DREGFIT_NATIVE=$native -DREGFIT_BUILD_BENCH=$micro >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=OFF \
+      -DREGFIT_BUILD_TOOLS=ON -DREGFIT_NATIVE=$native -DREGFIT_BUILD_BENCH=$micro >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-tools=$build/bench
+tools=$build/tools
 fitreport=$build/fitreport/fitreport
 mkdir -p "$data"
 
@@ -116,5 +116,5 @@ if command -v valgrind >/dev/null; then
 fi
 
 if [ "$micro" = ON ]; then
-  "$tools/regfit_bench" --benchmark_min_time=0.2
+  "$build/bench/regfit_bench" --benchmark_min_time=0.2
 fi

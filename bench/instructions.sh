@@ -14,12 +14,13 @@ rows=${1:-100000}
 build=${BUILD:-build-bench}
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DREGFIT_BUILD_TESTS=OFF \
+      -DREGFIT_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fitreport gen_data >/dev/null
 data=$build/data
 mkdir -p "$data"
 file=$data/w1-$rows.dat
-[ -s "$file" ] || "$build/bench/gen_data" "$rows" 10 2 1 > "$file"
+[ -s "$file" ] || "$build/tools/gen_data" "$rows" 10 2 1 > "$file"
 
 out=$data/callgrind.out
 valgrind --tool=callgrind --callgrind-out-file="$out" "$build/fitreport/fitreport" "$file" \

@@ -1,8 +1,8 @@
 // The library against the plain loops, bit for bit, on random problems of
 // many shapes, weights and values, singular ones among them.
 #include "regfit/regfit.h"
-#include "arrays.h"
-#include "reference/plain_regfit.h"
+#include "tools/problems.h"
+#include "tools/plain_regfit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Equal bits, or NaN on both sides whatever its sign and payload.
-bool same(double u, double v)
-{
-    return bits(u) == bits(v) || (std::isnan(u) && std::isnan(v));
-}
-
-struct problem {
-    int npt, npr, nc;
-    std::vector<double> w, y, par;
-    row_matrix x, c, a;
-    double s2, sumw;
-};
 
 struct generator {
     std::mt19937_64 rng;
@@ -58,26 +45,25 @@ struct generator {
 
     problem make(int npt, int npr, int nc, int odd_percent)
     {
-        problem p{npt, npr, nc, {}, {}, {}, make_matrix(npt, npr), make_matrix(nc, npr),
-                  make_matrix(npr + nc, npr + nc, {}, canary()), canary(), canary()};
+        problem p = sized_problem(npt, npr, nc);
         for (int k = 0; k < npt; ++k) {
-            p.w.push_back(weight());
-            p.y.push_back(value(odd_percent));
+            p.w[static_cast<std::size_t>(k)] = weight();
+            p.y[static_cast<std::size_t>(k)] = value(odd_percent);
             for (int j = 0; j < npr; ++j)
-                p.x.rows[k][j] = value(odd_percent);
+                p.x.at(k, j) = value(odd_percent);
         }
         // A singular design now and then: one column repeats another.
         if (npr > 1 && chance(15)) {
             int from = below(npr), to = below(npr);
             for (int k = 0; k < npt; ++k)
-                p.x.rows[k][to] = p.x.rows[k][from];
+                p.x.at(k, to) = p.x.at(k, from);
         }
         for (int q = 0; q < nc; ++q)
             for (int j = 0; j < npr; ++j)
-                p.c.rows[q][j] = chance(30) ? 0.0 : value(odd_percent / 4);
+                p.c.at(q, j) = chance(30) ? 0.0 : value(odd_percent / 4);
         if (nc > 1 && chance(10))
             for (int j = 0; j < npr; ++j)
-                p.c.rows[nc - 1][j] = p.c.rows[0][j];
+                p.c.at(nc - 1, j) = p.c.at(0, j);
         p.par.assign(static_cast<std::size_t>(npr + nc), canary());
         for (int q = 0; q < nc; ++q)
             p.par[static_cast<std::size_t>(npr + q)] = value(odd_percent / 4);
@@ -85,29 +71,13 @@ struct generator {
     }
 };
 
-// A copy with rows of its own (copying a row_matrix copies its pointers).
-problem clone(const problem& p)
-{
-    problem q = p;
-    q.x = make_matrix(p.npt, p.npr);
-    q.x.data = p.x.data;
-    q.c = make_matrix(p.nc, p.npr);
-    q.c.data = p.c.data;
-    q.a = make_matrix(p.npr + p.nc, p.npr + p.nc);
-    q.a.data = p.a.data;
-    return q;
-}
-
 // Runs both and reports the first element that differs, or "".
 std::string compare(generator& g, const problem& p)
 {
-    problem fast = clone(p);
-    problem ref = clone(p);
-
-    int rf = reg_fit(fast.npt, fast.npr, fast.nc, fast.w.data(), fast.y.data(), fast.x.p(),
-                     fast.par.data(), fast.a.p(), fast.c.p(), fast.s2, fast.sumw);
-    int rr = plain::reg_fit(ref.npt, ref.npr, ref.nc, ref.w.data(), ref.y.data(), ref.x.p(),
-                            ref.par.data(), ref.a.p(), ref.c.p(), ref.s2, ref.sumw);
+    problem fast = p;
+    problem ref = p;
+    int rf = fit_with(reg_fit, fast);
+    int rr = fit_with(plain::reg_fit, ref);
     if (rf != rr)
         return "result " + std::to_string(rf) + " against " + std::to_string(rr);
     if (bits(fast.w) != bits(p.w) || bits(fast.x.data) != bits(p.x.data) ||
@@ -136,7 +106,7 @@ std::string compare(generator& g, const problem& p)
             std::fill(v.begin(), v.end(), 0.0);
             v[static_cast<std::size_t>(t)] = 1.0;
         } else if (t < fast.npr + 4 && fast.npt > 0) {
-            const double* row = fast.x.rows[static_cast<std::size_t>(g.below(fast.npt))];
+            const double* row = &fast.x.at(g.below(fast.npt), 0);
             v.assign(row, row + fast.npr);
         } else {
             n = 1 + g.below(fast.npr);

@@ -1,5 +1,5 @@
 #include "regfit/regfit.h"
-#include "arrays.h"
+#include "tools/problems.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,17 @@
 
 namespace {
 
-// One fitting problem with its arrays sized exactly for its counts; a and
-// par are filled with a canary so that every element the fit must write is
-// checked.
-struct problem {
-    int npt, npr, nc;
-    std::vector<double> w, y;
-    row_matrix x, c, a;
-    std::vector<double> par;
-    double s2, sumw;
-};
-
+// A problem sized exactly for its counts, with these values; a and par hold
+// the canary, so that every element the fit must write is checked.
 problem make_problem(int npt, int npr, int nc, std::vector<double> w, std::vector<double> y,
                      std::initializer_list<double> xs, std::initializer_list<double> cs = {},
                      std::vector<double> d = {})
 {
-    problem p{npt, npr, nc, std::move(w), std::move(y), make_matrix(npt, npr, xs),
-              make_matrix(nc, npr, cs), make_matrix(npr + nc, npr + nc, {}, canary()),
-              std::vector<double>(static_cast<std::size_t>(npr + nc), canary()), canary(), canary()};
+    problem p = sized_problem(npt, npr, nc);
+    p.w = std::move(w);
+    p.y = std::move(y);
+    p.x = make_matrix(npt, npr, xs);
+    p.c = make_matrix(nc, npr, cs);
     for (int q = 0; q < nc; ++q)
         p.par[static_cast<std::size_t>(npr + q)] = d[static_cast<std::size_t>(q)];
     return p;
@@ -35,8 +28,7 @@ problem make_problem(int npt, int npr, int nc, std::vector<double> w, std::vecto
 int fit(problem& p)
 {
     std::vector<double> w0 = p.w, x0 = p.x.data, c0 = p.c.data;
-    int r = reg_fit(p.npt, p.npr, p.nc, p.w.data(), p.y.data(), p.x.p(), p.par.data(), p.a.p(),
-                    p.c.p(), p.s2, p.sumw);
+    int r = fit_with(reg_fit, p);
     EXPECT_EQ(bits(p.w), bits(w0));
     EXPECT_EQ(bits(p.x.data), bits(x0));
     EXPECT_EQ(bits(p.c.data), bits(c0));
@@ -183,8 +175,8 @@ TEST(RegFit, DependencyRoundedToATinyPivotPasses)
     problem p = make_problem(4, 3, 0, {1, 1, 1, 1}, {1, 2, 3, 4},
               {1, 0.1, 1.1, 1, 0.2, 1.2, 1, 0.3, 1.3, 1, 0.7, 1.7});
     ASSERT_EQ(fit(p), 0);
-    EXPECT_NE(p.a.rows[2][2], 0.0);
-    EXPECT_LT(std::fabs(p.a.rows[2][2]), 1e-14);
+    EXPECT_NE(p.a.at(2, 2), 0.0);
+    EXPECT_LT(std::fabs(p.a.at(2, 2)), 1e-14);
 }
 
 TEST(RegFit, ZeroDegreesOfFreedomGiveTheIeeeQuotient)

@@ -1,5 +1,5 @@
 #include "regfit/ldlt.h"
-#include "arrays.h"
+#include "tools/problems.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ TEST(LdltFactor, ZeroPivotStopsAfterUpdatingItsColumn)
 {
     row_matrix m = make_matrix(2, 2, {1, 1, 1, 1});
     ASSERT_EQ(ldlt_factor(m.p(), 2), 1);
-    EXPECT_EQ(bits(m.rows[1][1]), bits(0.0));
-    EXPECT_EQ(m.rows[1][0], 1.0);
+    EXPECT_EQ(bits(m.at(1, 1)), bits(0.0));
+    EXPECT_EQ(m.at(1, 0), 1.0);
 }
 
 TEST(LdltFactor, ZeroOrNaNFirstPivotChangesNothing)
@@ -72,7 +72,7 @@ TEST(LdltFactor, StrictUpperTriangleIsNeitherReadNorWritten)
     ASSERT_EQ(ldlt_factor(dirty.p(), 3), 0);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(bits(dirty.rows[i][j]), bits(j > i ? canary() : clean.rows[i][j])) << i << j;
+            EXPECT_EQ(bits(dirty.at(i, j)), bits(j > i ? canary() : clean.at(i, j))) << i << j;
 
     double b1[3] = {16, 35, 3}, b2[3] = {16, 35, 3};
     ldlt_solve(b1, clean.p(), 3);
@@ -101,7 +101,7 @@ TEST(LdltFactor, TinyNonzeroPivotIsAcceptedAndGivesHugeSolutions)
     const double eps = std::ldexp(1.0, -52);
     row_matrix m = make_matrix(2, 2, {1, 0, 1, 1 + eps});
     ASSERT_EQ(ldlt_factor(m.p(), 2), 0);
-    EXPECT_EQ(m.rows[1][1], eps);
+    EXPECT_EQ(m.at(1, 1), eps);
     double b[2] = {1, 2};
     ldlt_solve(b, m.p(), 2);
     EXPECT_EQ(b[1], 1 / eps);  // (2 - 1) / eps, exactly

@@ -1,5 +1,5 @@
 #include "regfit/regfit.h"
-#include "arrays.h"
+#include "tools/problems.h"
 
 #include <gtest/gtest.h>
 

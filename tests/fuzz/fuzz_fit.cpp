@@ -4,7 +4,8 @@
 // loops' bits (any NaN matching any NaN), the inputs must keep theirs, and
 // on results 2 to 5 no output may change.
 #include "regfit/regfit.h"
-#include "reference/plain_regfit.h"
+#include "tools/plain_regfit.h"
+#include "tools/problems.h"
 
 #include <cmath>
 #include <cstdint>
@@ -57,7 +58,7 @@ double next_value(bytes& b)
 // Equal bits, or, unless exact, NaN on both sides.
 bool same(double u, double v, bool exact)
 {
-    return std::memcmp(&u, &v, sizeof u) == 0 || (!exact && std::isnan(u) && std::isnan(v));
+    return exact ? bits(u) == bits(v) : ::same(u, v);
 }
 
 bool same(const double* u, const double* v, int n, bool exact)
@@ -107,7 +108,9 @@ void free_matrix(double** m, int rows)
     std::free(m);
 }
 
-const double canary = 0x1.deadbeefp-7;
+// What the outputs hold until the call writes them: finite, so that even a
+// comparison that lets any NaN match any NaN tells it from a NaN written.
+const double untouched = 0x1.deadbeefp-7;
 
 // The arrays of one call, each exactly as large as the counts require.
 struct arrays {
@@ -122,10 +125,10 @@ arrays allocated(int npt, int npr, int nc)
 {
     int n = npr + nc;
     return {npt, npr, nc, n, vector_of(npt), vector_of(npt), vector_of(n),
-            matrix_of(npt, npr), matrix_of(nc, npr), matrix_of(n, n), canary, canary};
+            matrix_of(npt, npr), matrix_of(nc, npr), matrix_of(n, n), untouched, untouched};
 }
 
-// Inputs from the bytes; par[0..npr-1], a, s2 and sumw hold the canary.
+// Inputs from the bytes; par[0..npr-1], a, s2 and sumw hold untouched.
 arrays make_arrays(bytes& b)
 {
     int npt = next_count(b), npr = next_count(b), nc = next_count(b);
@@ -140,9 +143,9 @@ arrays make_arrays(bytes& b)
         for (int j = 0; j < p.npr; ++j)
             p.c[q][j] = next_value(b);
     for (int i = 0; i < p.n; ++i) {
-        p.par[i] = i >= p.npr ? next_value(b) : canary;
+        p.par[i] = i >= p.npr ? next_value(b) : untouched;
         for (int j = 0; j < p.n; ++j)
-            p.a[i][j] = canary;
+            p.a[i][j] = untouched;
     }
     return p;
 }

@@ -2,7 +2,7 @@
 // and the fit through the plain loops.  The benchmark measures fitreport
 // against it and checks that both print the same bytes.  It assumes a
 // well-formed data file.
-#include "reference/plain_regfit.h"
+#include "tools/plain_regfit.h"
 
 #include <cmath>
 #include <cstdio>
