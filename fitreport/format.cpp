@@ -1,6 +1,7 @@
 #include "fitreport/format.h"
 
 #include "fitreport/bytes.h"
+#include "fitreport/c_locale.h"
 
 #include <cmath>
 #include <cstdint>
@@ -183,10 +184,14 @@ bool scaled_near(double a, std::uint64_t& n)
     return false;
 }
 
-// Values of 2^64 / 10^d and more, printf itself.
+// Values of 2^64 / 10^d and more: printf itself, in the C locale, whose
+// decimal point is '.'.
 __attribute__((noinline)) char* put_huge(char* p, int d, double v)
 {
-    return p + std::snprintf(p, format_fixed_max - 1, "%.*f", d, v);
+    locale_t previous = enter_c_locale();
+    int n = std::snprintf(p, format_fixed_max - 1, "%.*f", d, v);
+    leave_c_locale(previous);
+    return p + n;
 }
 
 template <int d>

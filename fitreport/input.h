@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-// Longest token kept; longer ones cannot be a number of the data file (the
-// exact decimal expansion of any double is shorter) and are rejected whole.
+// Longest token kept, a policy of the program: a longer token is rejected
+// whole, even where it spells a valid number ("1." and 5000 zeros), since in
+// a data file it far more likely marks damage than data.  The message of an
+// overlong token names the limit.
 constexpr std::size_t token_max = 4096;
 
 // Results of next_token.
@@ -54,10 +56,10 @@ void input_from_buffer(input& in, const char* data, std::size_t size);
 // and \r (so CRLF line ends read as plain ones); every other byte, NUL
 // included, belongs to a token.  On token_ok and token_too_long, text and
 // len give the token, valid until the next call; otherwise len is 0.
-inline int next_token(input& in, const char*& text, std::size_t& len);
+inline token_status next_token(input& in, const char*& text, std::size_t& len);
 
 // Any token, also one that runs across blocks.
-int next_token_slow(input& in, const char*& text, std::size_t& len);
+token_status next_token_slow(input& in, const char*& text, std::size_t& len);
 
 // The line, counted from 1, on which the token that next_token has just
 // given as text starts.  Lines end with a line feed (so CRLF ends one line
@@ -96,7 +98,7 @@ inline const char* token_end_in_block(const char* p, const char* end)
 
 // The usual token, one that ends inside the block after a little white
 // space, is taken in place; anything else goes the slow way.
-inline int next_token(input& in, const char*& text, std::size_t& len)
+inline token_status next_token(input& in, const char*& text, std::size_t& len)
 {
     const char* p = in.pos;
     while (p < in.end && is_space(*p))

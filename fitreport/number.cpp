@@ -1,5 +1,7 @@
 #include "fitreport/number.h"
 
+#include "fitreport/c_locale.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -101,17 +103,19 @@ bool fast_value(const decimal& d, double& r)
     return true;
 }
 
-// Any other decimal, through strtod, which is correctly rounded; the
-// program keeps the C locale, so its decimal point is '.'.  The token is at
-// most token_max bytes and known to be all of strtod's syntax.
-int slow_value(const char* s, std::size_t len, double& v)
+// Any other decimal, through strtod, which is correctly rounded, in the C
+// locale, whose decimal point is '.'.  The token is known to be all of
+// strtod's syntax.
+number_status slow_value(const char* s, std::size_t len, double& v)
 {
-    char text[8192];
-    if (len >= sizeof text)
-        return number_out_of_range;
+    char text[token_max + 1];
+    if (len > token_max)
+        return number_invalid;
     std::memcpy(text, s, len);
     text[len] = '\0';
+    locale_t previous = enter_c_locale();
     double r = std::strtod(text, nullptr);
+    leave_c_locale(previous);
     if (std::isinf(r))
         return number_out_of_range;
     v = r;
@@ -120,7 +124,7 @@ int slow_value(const char* s, std::size_t len, double& v)
 
 } // namespace
 
-int parse_int(const char* s, std::size_t len, int& v)
+number_status parse_int(const char* s, std::size_t len, int& v)
 {
     std::size_t i = 0;
     bool negative = false;
@@ -140,7 +144,7 @@ int parse_int(const char* s, std::size_t len, int& v)
     return number_ok;
 }
 
-int parse_real(const char* s, std::size_t len, double& v)
+number_status parse_real(const char* s, std::size_t len, double& v)
 {
     std::size_t i = 0;
     bool negative = false;

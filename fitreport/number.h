@@ -2,6 +2,7 @@
 #ifndef FITREPORT_NUMBER_H
 #define FITREPORT_NUMBER_H
 
+#include "fitreport/input.h"
 #include "regfit/ieee_double.h"
 
 #include <cstddef>
@@ -14,18 +15,20 @@ enum number_status {
     number_out_of_range  // a well-formed number the type cannot hold
 };
 
-// Both parsers read s[0..len-1] as one whole token; on any result but
-// number_ok, v is left as it was.
+// Both parsers read s[0..len-1] as one whole token of at most token_max
+// bytes, the reader's limit (a longer token is not read, and is
+// number_invalid); on any result but number_ok, v is left as it was.
 
 // A whole token of optional sign and decimal digits, within int range.
-int parse_int(const char* s, std::size_t len, int& v);
+number_status parse_int(const char* s, std::size_t len, int& v);
 
-// A whole token read as a double, the same in every locale: optional sign,
+// A whole token read as a double, the same in every locale (the rare token
+// that one rounding cannot read goes to strtod in the C locale): optional sign,
 // then digits with an optional fraction (".5" and "5." included) and an
 // optional exponent, or one of "inf", "infinity" and "nan" in any case.  The
 // result is the correctly rounded double; values too small become subnormal
 // or zero, a finite literal too large for a double is out of range.
-int parse_real(const char* s, std::size_t len, double& v);
+number_status parse_real(const char* s, std::size_t len, double& v);
 
 // The usual token of a data file, scanned in the same pass that finds its
 // end: an optional '-', then at most 19 digits with an optional '.' among

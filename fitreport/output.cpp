@@ -63,7 +63,7 @@ void put_count(output& out, std::uint64_t v)
     out.pos = std::to_chars(out.pos, out.end, v).ptr;
 }
 
-void counter_start(line_counter& c)
+void counter_start(decimal_counter& c)
 {
     std::memset(c.digits, '0', sizeof c.digits);
     c.first = 15;

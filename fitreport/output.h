@@ -79,18 +79,18 @@ inline void put_9lf(output& out, double v)    // as "%.9lf"
     out.pos = format_9lf(out.pos, v);
 }
 
-// A decimal counter for line numbers that go up by one: its digits are kept
-// as text, right-aligned in digits[0..15], and a step carries through the
-// nines only.  Starts at 0.  The bytes after the digits let the number be
-// copied with one fixed-size move.
-struct line_counter {
+// A number that goes up by one, as the observation index of each line: its
+// digits are kept as text, right-aligned in digits[0..15], and a step
+// carries through the nines only.  Starts at 0.  The bytes after the digits
+// let the number be copied with one fixed-size move.
+struct decimal_counter {
     char digits[32];
     int first;  // digits[first..15] is the number
 };
 
-void counter_start(line_counter& c);
+void counter_start(decimal_counter& c);
 
-inline void counter_step(line_counter& c)
+inline void counter_step(decimal_counter& c)
 {
     int i = 15;
     for (; c.digits[i] == '9'; --i)
@@ -101,7 +101,7 @@ inline void counter_step(line_counter& c)
 }
 
 // Writes the counter's number, as "%d" would.
-inline void put_counter(output& out, const line_counter& c)
+inline void put_counter(output& out, const decimal_counter& c)
 {
     reserve(out);
     std::memcpy(out.pos, c.digits + c.first, 16);

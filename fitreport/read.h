@@ -3,25 +3,22 @@
 #ifndef FITREPORT_READ_H
 #define FITREPORT_READ_H
 
-#include "fitreport/storage.h"
 #include "fitreport/input.h"
 #include "fitreport/output.h"
+#include "fitreport/storage.h"
 
 // Reads the header "npt npr nc" and echoes it.  On a missing or bad count
 // prints one "Error in reading" line and returns false.
 bool read_header(input& in, output& out, int& npt, int& npr, int& nc);
 
-// Prints "npt = %d, npr = %d, nc = %d\n" with the counts.
-void print_counts(output& out, int npt, int npr, int nc);
-
 // Reads and echoes the observation records into s.w, s.y and s.x, replacing
 // weights below zero or NaN by 0, then the line of ss, the weighted sum of
 // squares of the observations about zero.  Then reads and echoes the
 // constraint records: the values into the tail of s.par, where they have a
-// place in it, and the coefficients into s.c.  When npr is not positive a
+// place in it, and the coefficients into s.c.  When s.npr is not positive a
 // constraint record is its value alone.  On the first missing or bad value
 // closes the open echo line, prints one "Error in reading" line naming the
 // value and returns false.
-bool read_records(input& in, output& out, int npt, int npr, int nc, storage& s, double& ss);
+bool read_records(input& in, output& out, storage& s, double& ss);
 
 #endif

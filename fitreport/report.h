@@ -1,5 +1,5 @@
-// What a run prints after the fit: one message for a failing fit, or the
-// results report.
+// The results report, printed after a fit that succeeded: the parameters,
+// the statistics, and the observations.
 #ifndef FITREPORT_REPORT_H
 #define FITREPORT_REPORT_H
 
@@ -7,15 +7,25 @@
 #include "fitreport/storage.h"
 #include "regfit/ieee_double.h"
 
-// The message line of fit results 1 to 5; null for any other result, which
-// is reported like a success.
-const char* fit_message(int result);
+// What the report needs besides the arrays: ss, the weighted sum of squares
+// of the observations, and s2 and sumw as reg_fit returned them.
+struct fit_sums {
+    double ss;
+    double s2;
+    double sumw;
+};
 
-// Prints the estimates with their standard errors, R-sq, the regression
-// mean square with F, the residual mean square with its square root, and the
-// residual, fitted value, variance and standard error of every observation.
-// s holds the run's arrays as reg_fit left them; ss is the weighted sum of
-// squares of the observations, s2 and sumw as reg_fit returned them.
-void print_report(output& out, int npt, int npr, storage& s, double ss, double s2, double sumw);
+// "  par(j) = ESTIMATE STANDARD_ERROR" for each parameter, from predictions
+// at the unit vectors.
+void print_parameters(output& out, storage& s, double s2);
+
+// "R-sq", "Reg. MS ... F" and "Res. MS ... Res.Stdev.", uncentred.
+void print_statistics(output& out, const storage& s, const fit_sums& sums);
+
+// "k: y = RESIDUAL FITTED VARIANCE STANDARD_ERROR" for each observation.
+void print_observations(output& out, const storage& s, double s2);
+
+// The three parts in order.  s holds the run's arrays as reg_fit left them.
+void print_report(output& out, storage& s, const fit_sums& sums);
 
 #endif

@@ -13,8 +13,7 @@ enum run_status {
 };
 
 // Reads the problem from in, echoing it to out, fits it and prints the fit's
-// message or the results report.  Returns a run_status; the caller flushes
-// out.
-int run(input& in, output& out);
+// message or the results report.  The caller flushes out.
+run_status run(input& in, output& out);
 
 #endif

@@ -25,10 +25,9 @@ bool take(T*& p, std::size_t n)
     return p != nullptr;
 }
 
-// rows x cols doubles in one block, and room for the row pointers into it,
-// set only when place_rows.
-bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols,
-                 bool place_rows)
+// rows x cols doubles in one block, and room for the row pointers into it;
+// the pointers themselves are set by place_rows or storage_row.
+bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols)
 {
     m = nullptr;
     block = nullptr;
@@ -36,11 +35,14 @@ bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols
         return true;
     if (rows > SIZE_MAX / cols)
         return false;
-    if (!take(block, rows * cols) || !take(m, rows))
-        return false;
-    for (std::size_t i = 0; place_rows && i < rows; ++i)
+    return take(block, rows * cols) && take(m, rows);
+}
+
+// Points every row of m into block.
+void place_rows(double** m, double* block, std::size_t rows, std::size_t cols)
+{
+    for (std::size_t i = 0; i < rows; ++i)
         m[i] = block + i * cols;
-    return true;
 }
 
 } // namespace
@@ -48,6 +50,9 @@ bool take_matrix(double**& m, double*& block, std::size_t rows, std::size_t cols
 bool storage_alloc(storage& s, int npt, int npr, int nc)
 {
     s = storage{};
+    s.npt = npt;
+    s.npr = npr;
+    s.nc = nc;
     std::size_t n_obs = count_of(npt);
     std::size_t n_par = count_of(npr);
     std::size_t n_con = count_of(nc);
@@ -55,14 +60,18 @@ bool storage_alloc(storage& s, int npt, int npr, int nc)
     std::size_t n_all = count_of(static_cast<long long>(npr) + nc);
 
     bool ok = take(s.w, n_obs) && take(s.y, n_obs) &&
-              take_matrix(s.x, s.x_block, n_obs, n_par, false) &&
-              take_matrix(s.c, s.c_block, n_con, n_par, false) &&
+              take_matrix(s.x, s.x_block, n_obs, n_par) &&
+              take_matrix(s.c, s.c_block, n_con, n_par) &&
               take(s.par, n_all) &&
-              take_matrix(s.a, s.a_block, n_all, n_all, true) &&
+              take_matrix(s.a, s.a_block, n_all, n_all) &&
               take(s.e, n_par);
-    if (!ok)
+    if (!ok) {
         storage_free(s);
-    return ok;
+        return false;
+    }
+    // The work matrix is used whole; the rows of x and c as they are read.
+    place_rows(s.a, s.a_block, n_all, n_all);
+    return true;
 }
 
 double* storage_row(double** m, double* block, int i, int cols)

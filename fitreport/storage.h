@@ -2,13 +2,17 @@
 #ifndef FITREPORT_STORAGE_H
 #define FITREPORT_STORAGE_H
 
-// A count that is zero or negative gives no storage along its dimension, and
-// so does N = npr + nc when it is not positive; an array of no length is a
-// null pointer.  Each matrix is one block of doubles with row pointers into
-// it.  The row pointers of x and c are set by the reader as it reaches each
-// row (storage_row), so that a file far shorter than its header claims never
+// The counts of the header, and the arrays they size.  A count that is zero
+// or negative gives no storage along its dimension, and so does N = npr + nc
+// when it is not positive; an array of no length is a null pointer.  Each
+// matrix is one block of doubles with row pointers into it.  The row
+// pointers of x and c are set by the reader as it reaches each row
+// (storage_row), so that a file far shorter than its header claims never
 // touches the memory of the rows it does not hold.
 struct storage {
+    int npt;       // observations
+    int npr;       // parameters
+    int nc;        // constraints
     double* w;     // npt weights
     double* y;     // npt observations, residuals after the fit
     double** x;    // npt x npr design rows
@@ -21,15 +25,16 @@ struct storage {
     double* a_block;
 };
 
-// Obtains every array for the counts, all or nothing: on failure nothing is
-// left allocated and s is all null.  Sizes are computed without overflow.
+// Obtains every array for the counts, all or nothing, and keeps the counts
+// in s: on failure nothing is left allocated and s is all null and zero.
+// Sizes are computed without overflow.
 bool storage_alloc(storage& s, int npt, int npr, int nc);
 
 // Points row i of the matrix m, whose rows of cols doubles lie one after
 // another in block, into the block and returns it.
 double* storage_row(double** m, double* block, int i, int cols);
 
-// Releases what storage_alloc obtained; s becomes all null.
+// Releases what storage_alloc obtained; s becomes all null and zero.
 void storage_free(storage& s);
 
 #endif
