@@ -91,6 +91,19 @@ std::vector<std::string> lines_of(input& in)
     return out;
 }
 
+std::vector<std::string> lines_of_stream(const std::string& bytes, std::size_t block_size)
+{
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    std::vector<char> block(block_size + input_padding);
+    input in;
+    input_from_stream(in, f, block.data(), block.size());
+    std::vector<std::string> lines = lines_of(in);
+    std::fclose(f);
+    return lines;
+}
+
 TEST(TokenLine, CountsLineFeedsOnlyAndIsTheSameForEveryBlockSize)
 {
     // CRLF ends one line, a lone CR none; a token may run across blocks.
@@ -100,13 +113,7 @@ TEST(TokenLine, CountsLineFeedsOnlyAndIsTheSameForEveryBlockSize)
     input_from_buffer(in, bytes.data(), bytes.size());
     EXPECT_EQ(lines_of(in), expected);
     for (std::size_t block = 1; block <= 40; ++block) {
-        std::FILE* f = std::tmpfile();
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::rewind(f);
-        std::vector<char> buf(block + input_padding);
-        input_from_stream(in, f, buf.data(), buf.size());
-        EXPECT_EQ(lines_of(in), expected) << "block of " << block;
-        std::fclose(f);
+        EXPECT_EQ(lines_of_stream(bytes, block), expected) << "block of " << block;
     }
 }
 
@@ -132,13 +139,7 @@ TEST(TokenLine, LongInputsCountEveryLineFeed)
     input_from_buffer(in, bytes.data(), bytes.size());
     EXPECT_EQ(lines_of(in), expected);
     for (std::size_t block : {std::size_t(4093), std::size_t(1) << 16}) {
-        std::FILE* f = std::tmpfile();
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::rewind(f);
-        std::vector<char> buf(block + input_padding);
-        input_from_stream(in, f, buf.data(), buf.size());
-        EXPECT_EQ(lines_of(in), expected) << "block of " << block;
-        std::fclose(f);
+        EXPECT_EQ(lines_of_stream(bytes, block), expected) << "block of " << block;
     }
 }
 

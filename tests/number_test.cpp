@@ -23,6 +23,14 @@ int parse_int(const std::string& s, int& v)
     return ::parse_int(s.c_str(), s.size(), v);
 }
 
+std::string random_digits(std::mt19937_64& rng, int n)
+{
+    std::string d;
+    for (int i = 0; i < n; ++i)
+        d += static_cast<char>('0' + rng() % 10);
+    return d;
+}
+
 struct real_case {
     const char* text;
     double value;
@@ -86,12 +94,7 @@ TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
 TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
 {
     std::mt19937_64 rng(1);
-    auto digits = [&](int n) {
-        std::string d;
-        for (int i = 0; i < n; ++i)
-            d += static_cast<char>('0' + rng() % 10);
-        return d;
-    };
+    auto digits = [&](int n) { return random_digits(rng, n); };
     for (int i = 0; i < 200000; ++i) {
         std::string text;
         switch (i % 5) {
@@ -156,12 +159,7 @@ plain_result scan(const std::string& token)
 TEST(PlainDecimal, ValuesAgreeWithStrtodUpToTheOneRoundingBoundary)
 {
     std::mt19937_64 rng(3);
-    auto digits = [&](int n) {
-        std::string d;
-        for (int i = 0; i < n; ++i)
-            d += static_cast<char>('0' + rng() % 10);
-        return d;
-    };
+    auto digits = [&](int n) { return random_digits(rng, n); };
     std::vector<std::string> tokens;
     for (int i = 0; i < 100000; ++i) {
         int whole = static_cast<int>(rng() % 12), fraction = static_cast<int>(rng() % 12);
