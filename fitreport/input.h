@@ -49,7 +49,7 @@ constexpr std::size_t input_padding = 32;
 void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_size);
 
 // Reads the size bytes at data, which must stay valid while in is used;
-// there is no sentinel after them.
+// no padding follows them, so every token takes the general path.
 void input_from_buffer(input& in, const char* data, std::size_t size);
 
 // Tokens are separated by the C locale's white space: space, \t, \n, \v, \f

@@ -78,6 +78,17 @@ TEST(ParseReal, RejectsAnythingButAWholeNumber)
     EXPECT_EQ(::parse_real("1\0" "2", 3, v), number_invalid);
 }
 
+TEST(ParseReal, TokensPastTheReadersLimitAreNotRead)
+{
+    // "1." and zeros: a valid number, but longer than any token the reader keeps.
+    double v = canary();
+    EXPECT_EQ(parse_real("1." + std::string(token_max - 2, '0'), v), number_ok);
+    EXPECT_EQ(v, 1.0);
+    v = canary();
+    EXPECT_EQ(parse_real("1." + std::string(token_max, '0'), v), number_invalid);
+    EXPECT_EQ(bits(v), bits(canary()));
+}
+
 TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
 {
     for (const char* text : {"1e309", "-1e999", "1.8e308",
