@@ -137,7 +137,7 @@ __attribute__((noinline)) bool scaled(std::uint64_t bits, std::uint64_t& n)
 
     std::uint64_t q, half, below;  // quotient, first dropped bit, any bit after it
     if (s < 64) {
-        // The usual case, |v| from about 2^-11 up.
+        // |v| from about 2^-11 up.
         if ((hi >> s) != 0)
             return false;
         q = (lo >> s) | (hi << (64 - s));
