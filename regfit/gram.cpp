@@ -1,4 +1,6 @@
+// X'WX and X'Wy, built in cache-sized chunks of rows, with vectors of doubles.
 #include "regfit/gram.h"
+#include "regfit/kernel_shape.h"
 
 #include <cstring>
 #include <utility>
@@ -12,21 +14,16 @@
 
 namespace {
 
-// Lanes of the widest vectors the target has.  Each lane of a vector
-// operation is one IEEE operation on doubles, rounded on its own, exactly as
-// the scalar operation would be.
-#if defined(__AVX512F__)
-constexpr int lanes = 8;
-#elif defined(__AVX__)
-constexpr int lanes = 4;
-#else
-constexpr int lanes = 2;
-#endif
 typedef double vec __attribute__((vector_size(lanes * sizeof(double))));
 
 constexpr int tile_rows = 4;
 constexpr int tile_vecs = 2;
 constexpr int tile_cols = tile_vecs * lanes;
+
+// Orders above small_order go tile by tile, and a tile must fit inside the
+// matrix: every such order is at least tile_cols (and tile_rows).
+static_assert(small_order + 1 >= tile_cols && small_order + 1 >= tile_rows,
+              "the tiled path needs npr of at least the tile's width");
 
 // About 256 KiB of design rows per chunk, so that a chunk stays in cache
 // while every tile passes over it.
@@ -81,7 +78,7 @@ void tile(double** x, const double* w, int k0, int k1, double** a,
 }
 
 // The lower triangle for rows k0..k1-1, tile by tile.  Needs npr at least
-// tile_cols (and so tile_rows), as every order above small_order has.
+// tile_cols and tile_rows, as every order above small_order has.
 void lower_tiled(int npr, const double* w, double** x, int k0, int k1, double** a)
 {
     for (int own_i = 0; own_i < npr; own_i += tile_rows) {
@@ -100,7 +97,6 @@ void lower_tiled(int npr, const double* w, double** x, int k0, int k1, double** 
 // past i, upper-triangle or padding, are summed and thrown away), and the
 // running sums of X'Wy and of the triangle stay on the stack, the loops
 // unrolled.
-constexpr int small_order = 16;
 
 template <int n>
 void build_small(int npt, const double* w, const double* y, double** x, double* par,
@@ -115,17 +111,17 @@ void build_small(int npt, const double* w, const double* y, double** x, double* 
         const double* xk = x[k];
         double wk = w[k];
         double yk = y[k];
-#pragma GCC unroll 16
+        REGFIT_UNROLL_SMALL
         for (int i = 0; i < n; ++i) {
             padded[i] = xk[i];
             xty[i] = (wk * xk[i]) * yk + xty[i];
         }
         vec xj[vecs];
         std::memcpy(xj, padded, sizeof xj);
-#pragma GCC unroll 16
+        REGFIT_UNROLL_SMALL
         for (int i = 0; i < n; ++i) {
             double xi = xk[i];
-#pragma GCC unroll 16
+            REGFIT_UNROLL_SMALL
             for (int v = 0; v <= i / lanes; ++v)
                 sums[i][v] = (xi * xj[v]) * wk + sums[i][v];
         }

@@ -1,4 +1,7 @@
+// The L*D*L' factorization and the solve, each element by the operations of
+// the textbook loops in their order.
 #include "regfit/ldlt.h"
+#include "regfit/kernel_shape.h"
 
 #include <cstddef>
 #include <utility>
@@ -72,34 +75,31 @@ void solve_small(double* b, double** a)
 {
     const double* row[std::size_t{n}];
     double z[std::size_t{n}];
-#pragma GCC unroll 16
+    REGFIT_UNROLL_SMALL
     for (int i = 0; i < n; ++i) {
         row[i] = a[i];
         z[i] = b[i];
     }
-#pragma GCC unroll 16
+    REGFIT_UNROLL_SMALL
     for (int i = 1; i < n; ++i) {
         double s = z[i];
-#pragma GCC unroll 16
+        REGFIT_UNROLL_SMALL
         for (int j = 0; j < i; ++j)
             s = s - z[j] * row[i][j];
         z[i] = s;
     }
-#pragma GCC unroll 16
+    REGFIT_UNROLL_SMALL
     for (int i = n - 1; i >= 0; --i) {
         double s = z[i] / row[i][i];
-#pragma GCC unroll 16
+        REGFIT_UNROLL_SMALL
         for (int m = i + 1; m < n; ++m)
             s = s - row[m][i] * z[m];
         z[i] = s;
     }
-#pragma GCC unroll 16
+    REGFIT_UNROLL_SMALL
     for (int i = 0; i < n; ++i)
         b[i] = z[i];
 }
-
-// The largest order solved by solve_small.
-constexpr int small_order = 16;
 
 template <int... orders>
 void solve_small_of(int n, double* b, double** a, std::integer_sequence<int, orders...>)
@@ -138,7 +138,7 @@ void forward_rows(double* b, double** a, int i)
 // rows_at_once rows, then the rows left over one by one.
 void forward_solve(double* b, double** a, int n)
 {
-    constexpr int one_by_one = 16;
+    constexpr int one_by_one = 16;  // rows with chains shorter than this
     int blocks_from = n - one_by_one >= rows_at_once ? one_by_one : n;
     int i = 0;
     for (; i < blocks_from; ++i)
