@@ -1,16 +1,19 @@
+// The data file's bytes in padded blocks, its tokens, and the lines they start on.
 #include "fitreport/input.h"
 
 #include <cstring>
 
 namespace {
 
-// The line feeds in p..end-1, sixteen bytes a step: each lane of count
-// takes one from every line feed in its column, for at most 255 steps
-// before the lanes are added up.  Each lane operation is a plain byte
-// operation, whatever vectors the target has.
+// The line feeds in p..end-1, sixteen bytes a step: each unsigned lane of
+// count adds one for every line feed in its column, for at most 255 steps
+// before the lanes are added up, so no lane passes 255.  A comparison gives
+// all ones (-1) in a lane that matches, and the mask keeps its low bit.
+// Each lane operation is a plain byte operation, whatever vectors the
+// target has.
 std::uint64_t line_feeds(const char* p, const char* end)
 {
-    typedef signed char lanes __attribute__((vector_size(16)));
+    typedef unsigned char lanes __attribute__((vector_size(16)));
     std::uint64_t n = 0;
     while (end - p >= 16) {
         lanes count = {};
@@ -18,10 +21,10 @@ std::uint64_t line_feeds(const char* p, const char* end)
         for (; p < stop; p += 16) {
             lanes b;
             std::memcpy(&b, p, sizeof b);
-            count -= b == '\n';
+            count += reinterpret_cast<lanes>(b == '\n') & 1;
         }
         for (int i = 0; i < 16; ++i)
-            n += static_cast<unsigned char>(count[i]);
+            n += count[i];
     }
     for (; p < end; ++p)
         n += *p == '\n';
