@@ -1,13 +1,18 @@
-# GoogleTest for the tests: the installed one where find_package finds it,
-# otherwise built here from its sources, which Debian's googletest package
-# puts in /usr/src/googletest (libgtest-dev adds /usr/src/gtest).  A cross
-# build finds no installed one for its target and always builds its own.
+# GoogleTest for the unit tests: the installed one where find_package finds
+# it, otherwise built here from its sources, which Debian's googletest
+# package puts in /usr/src/googletest (libgtest-dev adds /usr/src/gtest).  A
+# cross build finds no installed one for its target and builds its own.
+# Sets REGFIT_GTEST_FOUND; where none is found the build goes on without the
+# unit tests, and the test suite says what to install.
+set(REGFIT_GTEST_SOURCE "" CACHE PATH "GoogleTest sources to build when none is installed")
+set(REGFIT_GTEST_FOUND FALSE)
+
 find_package(GTest QUIET)
 if(GTest_FOUND)
+  set(REGFIT_GTEST_FOUND TRUE)
   return()
 endif()
 
-set(REGFIT_GTEST_SOURCE "" CACHE PATH "GoogleTest sources to build when none is installed")
 set(_regfit_gtest_dir "")
 foreach(_dir IN ITEMS ${REGFIT_GTEST_SOURCE} /usr/src/googletest /usr/src/gtest)
   if(EXISTS "${_dir}/CMakeLists.txt")
@@ -16,11 +21,14 @@ foreach(_dir IN ITEMS ${REGFIT_GTEST_SOURCE} /usr/src/googletest /usr/src/gtest)
   endif()
 endforeach()
 if(NOT _regfit_gtest_dir)
-  message(FATAL_ERROR
-    "The tests need GoogleTest, and none was found: install libgtest-dev, or "
-    "Debian's googletest package (its sources in /usr/src/googletest), or set "
-    "REGFIT_GTEST_SOURCE to a GoogleTest source tree, or configure with "
-    "-DREGFIT_BUILD_TESTS=OFF.")
+  message(WARNING
+    "GoogleTest was not found, so the unit tests are not built, and the test "
+    "unit_tests.need_googletest fails to say so.  The program, the library and "
+    "every other test build as usual.  To build the unit tests, install Debian's "
+    "googletest package (or libgtest-dev), or set REGFIT_GTEST_SOURCE to a "
+    "GoogleTest source tree; to leave them out on purpose, configure with "
+    "-DREGFIT_UNIT_TESTS=OFF.")
+  return()
 endif()
 message(STATUS "GoogleTest: building it from ${_regfit_gtest_dir}")
 
@@ -35,3 +43,4 @@ foreach(_target IN ITEMS gtest gtest_main)
     add_library(GTest::${_target} ALIAS ${_target})
   endif()
 endforeach()
+set(REGFIT_GTEST_FOUND TRUE)

@@ -1,32 +1,67 @@
 #!/usr/bin/env bash
-# cli_paths.sh PROGRAM EXAMPLES GOLDEN: data files named in hostile ways.
-# A file that opens is read like any other, whatever its name; one that
-# does not gives "Error in opening" with the path exactly as passed, and a
-# failure status; nothing goes to standard error.  LAUNCHER, if set, is the
-# command that runs the program (an emulator).
+# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY]: data files
+# named in hostile ways.  A file that opens is read like any other, whatever its
+# name; one that does not gives "Error in opening" with the path exactly as
+# passed, and a failure status; nothing goes to standard error.  With
+# "unreadable", only a file without read permission, tried by a user who
+# lacks the privilege to read it anyway: as root, copies of the program and
+# its LIBRARY run as nobody (through setpriv or runuser), and where that
+# cannot be done the case is skipped (77), never passed.  REGFIT_LAUNCHER, if set, is the
+# command that runs the program (an emulator), its words separated by "|".
 set -u
-prog=$1 examples=$2 golden=$3 status=0
-launcher=${LAUNCHER:-}
+prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-}
+status=0
+IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 trap 'chmod -R u+rwx "$scratch"; rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-# check PATH EXPECTED_FILE STATUS
+# check PATH EXPECTED_FILE STATUS [COMMAND WORDS BEFORE THE PROGRAM...]
 check() {
-  # shellcheck disable=SC2086
-  $launcher "$prog" "$1" >out 2>err
+  local path=$1 expected=$2 want=$3
+  shift 3
+  "$@" "${launcher[@]}" "$prog" "$path" >out 2>err
   local rc=$?
-  [ "$rc" = "$3" ] || fail "'$1': status $rc, expected $3"
-  cmp -s out "$2" || fail "'$1': output differs from $(basename "$2")"
-  [ -s err ] && fail "'$1': standard error was written"
+  [ "$rc" = "$want" ] || fail "'$path': status $rc, expected $want"
+  cmp -s out "$expected" || fail "'$path': output differs from $(basename "$expected")"
+  [ -s err ] && fail "'$path': standard error was written: $(head -c 300 err)"
 }
 
-# opening_error PATH: the expected output when PATH cannot be opened.
+# opening_error PATH [COMMAND WORDS...]: PATH cannot be opened.
 opening_error() {
-  printf 'Error in opening %s\n' "$1" >expected
-  check "$1" expected 2
+  local path=$1
+  shift
+  printf 'Error in opening %s\n' "$path" >expected
+  check "$path" expected 2 "$@"
 }
+
+if [ "$only" = unreadable ]; then
+  cp "$examples/line.dat" unreadable.dat
+  chmod 000 unreadable.dat
+  as_user=()
+  if [ "$(id -u)" = 0 ]; then
+    if command -v setpriv >/dev/null; then
+      as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
+    elif command -v runuser >/dev/null; then
+      as_user=(runuser -u nobody --)
+    else
+      echo "running as root, and neither setpriv nor runuser can drop the privilege"
+      exit 77
+    fi
+    # The build may lie where nobody cannot reach: copies of the program and
+    # its library in this folder, which nobody can.
+    mkdir bin
+    cp "$prog" "$library" bin/
+    prog=$scratch/bin/$(basename "$prog")
+    chmod 755 "$scratch" bin
+    as_user=(env "LD_LIBRARY_PATH=$scratch/bin" "${as_user[@]}")
+    "${as_user[@]}" true || { echo "cannot run a program as nobody here"; exit 77; }
+  fi
+  opening_error unreadable.dat "${as_user[@]}"
+  [ $status -eq 0 ] && echo "a file without read permission is refused with the opening error"
+  exit $status
+fi
 
 # Names that open: spaces, conversion characters, a leading dash, a
 # newline and bytes that are not UTF-8.
@@ -45,13 +80,6 @@ opening_error ""
 # A directory opens but cannot be read.
 mkdir "a directory %s"
 check "a directory %s" "$golden/directory.out" 2
-
-# A file without read permission; root reads it anyway.
-cp "$examples/line.dat" unreadable.dat
-chmod 000 unreadable.dat
-if [ "$(id -u)" != 0 ]; then
-  opening_error unreadable.dat
-fi
 
 [ $status -eq 0 ] && echo "hostile paths are opened, refused and printed as required"
 exit $status

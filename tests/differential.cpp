@@ -1,13 +1,14 @@
-// The library against the plain loops, bit for bit, on random problems of
-// many shapes, weights and values, singular ones among them.
+// The differential test: the library against the plain loops, bit for bit,
+// on random problems of many shapes, weights and values, singular ones among
+// them.  A program of its own, without GoogleTest, so that every build runs
+// it, under an emulator too; it prints the first difference and fails.
 #include "regfit/regfit.h"
 #include "tools/problems.h"
 #include "tools/plain_regfit.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -97,21 +98,24 @@ std::string compare(generator& g, const problem& p)
     if (rf != 0)
         return "";
 
-    // Predictions at unit vectors, design rows and random vectors, also of
-    // orders below npr.
-    std::vector<double> v(static_cast<std::size_t>(fast.npr));
-    for (int t = 0; t < fast.npr + 8; ++t) {
-        int n = fast.npr;
-        if (t < fast.npr) {
-            std::fill(v.begin(), v.end(), 0.0);
-            v[static_cast<std::size_t>(t)] = 1.0;
-        } else if (t < fast.npr + 4 && fast.npt > 0) {
+    // Predictions at unit vectors and design rows, of order npr and, padded
+    // with zeros, of the whole order npr + nc (the variance under the
+    // constraints); then at random vectors of every order up to npr + nc.
+    const int n_all = fast.npr + fast.nc;
+    std::vector<double> v(static_cast<std::size_t>(n_all));
+    for (int t = 0; t < 2 * (fast.npr + 4) + n_all + 1; ++t) {
+        int kind = t < 2 * (fast.npr + 4) ? t / 2 : -1;
+        int n = t % 2 == 0 ? fast.npr : n_all;
+        std::fill(v.begin(), v.end(), 0.0);
+        if (kind >= 0 && kind < fast.npr) {
+            v[static_cast<std::size_t>(kind)] = 1.0;
+        } else if (kind >= 0 && fast.npt > 0) {
             const double* row = &fast.x.at(g.below(fast.npt), 0);
-            v.assign(row, row + fast.npr);
-        } else {
-            n = 1 + g.below(fast.npr);
-            for (double& e : v)
-                e = g.value(5);
+            std::copy(row, row + fast.npr, v.begin());
+        } else if (kind < 0) {
+            n = t - 2 * (fast.npr + 4);
+            for (int i = 0; i < n; ++i)
+                v[static_cast<std::size_t>(i)] = g.value(5);
         }
         double yf, vf, yr, vr;
         std::vector<double> v0 = v, par0 = fast.par, a0 = fast.a.data;
@@ -125,7 +129,8 @@ std::string compare(generator& g, const problem& p)
     return "";
 }
 
-TEST(Differential, RandomProblemsOfManyShapesMatchThePlainLoops)
+// Random problems of up to 40 parameters.
+std::string random_shapes()
 {
     generator g{std::mt19937_64(20261222)};
     for (int trial = 0; trial < 600; ++trial) {
@@ -135,22 +140,48 @@ TEST(Differential, RandomProblemsOfManyShapesMatchThePlainLoops)
         int odd = g.chance(70) ? 0 : 1 + g.below(5);
         problem p = g.make(npt, npr, nc, odd);
         std::string where = compare(g, p);
-        ASSERT_EQ(where, "") << "trial " << trial << ": npt = " << npt << ", npr = " << npr
-                             << ", nc = " << nc;
+        if (!where.empty())
+            return "trial " + std::to_string(trial) + ": npt = " + std::to_string(npt) +
+                   ", npr = " + std::to_string(npr) + ", nc = " + std::to_string(nc) + ": " + where;
     }
+    return "";
 }
 
 // Shapes past the sizes at which the kernels split their work: chunks of
 // rows in X'WX, stages of the factorization's updates.
-TEST(Differential, LargeShapesSpanEverySplitOfTheWork)
+std::string large_shapes()
 {
     generator g{std::mt19937_64(7)};
     const int shapes[][3] = {{5000, 40, 3}, {3000, 9, 0}, {2500, 17, 17}, {4000, 3, 1},
                              {2000, 64, 5}, {700, 263, 4}};
     for (const auto& s : shapes) {
         problem p = g.make(s[0], s[1], s[2], 0);
-        EXPECT_EQ(compare(g, p), "") << "npt = " << s[0] << ", npr = " << s[1] << ", nc = " << s[2];
+        std::string where = compare(g, p);
+        if (!where.empty())
+            return "npt = " + std::to_string(s[0]) + ", npr = " + std::to_string(s[1]) +
+                   ", nc = " + std::to_string(s[2]) + ": " + where;
     }
+    return "";
 }
 
 } // namespace
+
+int main()
+{
+    int status = 0;
+    const struct {
+        const char* name;
+        std::string (*run)();
+    } parts[] = {{"random problems of many shapes", random_shapes},
+                 {"large shapes spanning every split of the work", large_shapes}};
+    for (const auto& part : parts) {
+        std::string where = part.run();
+        if (where.empty()) {
+            std::printf("%s: the same bits as the plain loops\n", part.name);
+        } else {
+            std::printf("FAIL: %s: %s\n", part.name, where.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}

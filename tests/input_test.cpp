@@ -1,3 +1,4 @@
+// The reader's tokens and their lines, from buffers and from streams in blocks of every size.
 #include "fitreport/input.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::vector<std::string> drain(input& in)
 
 std::vector<std::string> tokens_of_buffer(const std::string& bytes)
 {
-    static input in;
+    input in;
     input_from_buffer(in, bytes.data(), bytes.size());
     return drain(in);
 }
@@ -35,7 +36,7 @@ std::vector<std::string> tokens_of_stream(const std::string& bytes, std::size_t 
     std::FILE* f = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
-    static input in;
+    input in;
     std::vector<char> block(block_size + input_padding);
     input_from_stream(in, f, block.data(), block.size());
     std::vector<std::string> out = drain(in);
@@ -148,7 +149,7 @@ TEST(NextToken, StreamErrorIsAReadError)
     // Reading a stream opened for writing only fails.
     std::FILE* w = std::fopen("/dev/null", "w");
     ASSERT_TRUE(w);
-    static input in;
+    input in;
     char block[16 + input_padding];
     input_from_stream(in, w, block, sizeof block);
     EXPECT_EQ(drain(in), std::vector<std::string>{"<error>"});

@@ -1,8 +1,9 @@
-# Runs PROGRAM in DIR with ARGS (a file name, or a file of arguments one a
-# line), and checks standard output byte for byte against EXPECTED, the exit
-# status against STATUS_FILE, and that nothing went to standard error.
-# LAUNCHER, if given, is a command line with its words separated by "|"
-# that runs the program (valgrind, say).  QUIET_STDERR, if given, is a
+# One golden case: runs PROGRAM in DIR with ARGS (a file name, or a file of
+# arguments one a line), and checks standard output byte for byte against
+# EXPECTED, the exit status against STATUS_FILE, and that nothing went to
+# standard error.  The environment's REGFIT_LAUNCHER, if set, is a command
+# line with its words separated by "|" that runs the program (an emulator,
+# valgrind).  QUIET_STDERR, if given, is a
 # regular expression for lines on standard error that are not a failure: the
 # address sanitizer's notice that it returns no storage.
 if(ARGS MATCHES "\\.args$")
@@ -12,7 +13,7 @@ else()
 endif()
 get_filename_component(_actual_dir "${ACTUAL}" DIRECTORY)
 file(MAKE_DIRECTORY "${_actual_dir}")
-string(REPLACE "|" ";" _launcher "${LAUNCHER}")
+string(REPLACE "|" ";" _launcher "$ENV{REGFIT_LAUNCHER}")
 execute_process(COMMAND ${_launcher} "${PROGRAM}" ${_argv}
   WORKING_DIRECTORY "${DIR}"
   OUTPUT_FILE "${ACTUAL}"
