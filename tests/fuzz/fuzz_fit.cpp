@@ -224,11 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r >= 2)
         check(same_outputs(fast, before, true));
 
-    // Predictions of every order up to npr, at a vector of exactly that many
-    // values, as the plain loops make them; x, par and a keep their bits.
+    // Predictions of every order up to npr + nc, the variance under the
+    // constraints included, at a vector of exactly that many values, as the
+    // plain loops make them; x, par and a keep their bits.
     if (r == 0) {
         arrays fitted = copy_of(fast);
-        for (int order = 0; order <= fast.npr; ++order) {
+        for (int order = 0; order <= fast.n; ++order) {
             double* v = vector_of(order);
             for (int i = 0; i < order; ++i)
                 v[i] = next_value(b);
