@@ -62,7 +62,8 @@ int main(int argc, char** argv)
     static char buf[1 << 16];
     std::setvbuf(f, buf, _IOFBF, sizeof buf);
 
-    // True coefficients in hundredths, for the observations.
+    // True coefficients in thousandths: x / 100, in hundredths, times b
+    // gives y in hundred-thousandths.
     std::vector<whole> b(static_cast<std::size_t>(npr));
     for (whole& v : b)
         v = below(s, 2001) - 1000;

@@ -2,8 +2,8 @@
 // one after another, each element summed on its own, nothing rearranged.
 // The differential test holds the library to these bits, and the benchmark
 // baseline program is built on them.
-#ifndef TESTS_REFERENCE_PLAIN_REGFIT_H
-#define TESTS_REFERENCE_PLAIN_REGFIT_H
+#ifndef TOOLS_PLAIN_REGFIT_H
+#define TOOLS_PLAIN_REGFIT_H
 
 #include <cstdlib>
 
