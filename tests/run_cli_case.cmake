@@ -5,7 +5,10 @@
 # line with its words separated by "|" that runs the program (an emulator,
 # valgrind).  QUIET_STDERR, if given, is a
 # regular expression for lines on standard error that are not a failure: the
-# address sanitizer's notice that it returns no storage.
+# address sanitizer's notice that it returns no storage.  With the
+# environment's REGFIT_UPDATE_GOLDEN set to 1 the case writes what the
+# program did into EXPECTED and STATUS_FILE instead of comparing
+# (tools/update_golden.sh).
 if(ARGS MATCHES "\\.args$")
   file(STRINGS "${ARGS}" _argv)
 else()
@@ -19,6 +22,10 @@ execute_process(COMMAND ${_launcher} "${PROGRAM}" ${_argv}
   OUTPUT_FILE "${ACTUAL}"
   ERROR_VARIABLE _stderr
   RESULT_VARIABLE _status)
+if("$ENV{REGFIT_UPDATE_GOLDEN}" STREQUAL "1")
+  file(COPY_FILE "${ACTUAL}" "${EXPECTED}" ONLY_IF_DIFFERENT)
+  file(WRITE "${STATUS_FILE}" "${_status}\n")
+endif()
 file(STRINGS "${STATUS_FILE}" _expected_status LIMIT_COUNT 1)
 
 set(_failed FALSE)
