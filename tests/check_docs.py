@@ -7,6 +7,10 @@
   shows is the example's golden output.
 - The example run in fitreport(1) shows examples/line-constrained.dat and
   its golden report.
+- regfit(3) shows the README's accuracy tables (the test accuracy.nist
+  holds the README's to the digits measured), row for row and figure for
+  figure, and the README shows tests/nist/centred.cpp, its worked example,
+  from the first function on.
 """
 import re
 import shlex
@@ -86,6 +90,39 @@ data = (src / "examples/line-constrained.dat").read_text()
 report = (src / "tests/cli/line-constrained.out").read_text()
 check(run == "$ cat line-constrained.dat\n" + data + "$ fitreport line-constrained.dat\n" + report,
       "the example of fitreport(1) is not examples/line-constrained.dat and its report")
+
+# The accuracy tables: between "<!-- NAME -->" and "<!-- end NAME -->" in
+# the README, a Markdown table; between '.\" NAME' and '.\" end NAME' in
+# regfit(3), an .EX block of aligned columns.  Each row compares as its
+# words, the heading aside.
+def between(lines, begin, end):
+    if begin not in lines or end not in lines:
+        return None
+    first = lines.index(begin) + 1
+    return lines[first:lines.index(end, first)]
+
+
+man_lines = (src / "man/regfit.3").read_text().splitlines()
+readme_lines = readme.splitlines()
+for name in ("accuracy table", "accuracy example"):
+    md = between(readme_lines, f"<!-- {name} -->", f"<!-- end {name} -->")
+    roff = between(man_lines, f'.\\" {name}', f'.\\" end {name}')
+    if md is None or roff is None:
+        check(False, f"the {name} is missing from the README or from regfit(3)")
+        continue
+    md_rows = [l.replace("|", " ").split() for l in md[2:]]
+    block = [l for l in roff if not l.startswith(".")]
+    man_rows = [unroff(l).split() for l in block[1:]]
+    check(len(md_rows) > 0 and md_rows == man_rows,
+          f"the {name} of regfit(3) differs from the README's:\n  "
+          + "\n  ".join(" ".join(r) for r in man_rows) + "\nagainst\n  "
+          + "\n  ".join(" ".join(r) for r in md_rows))
+
+# The worked example's code.
+centred = (src / "tests/nist/centred.cpp").read_text()
+functions = centred[centred.index("\n\n//", centred.rindex("#include")) + 2:]
+indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
+check(indented in readme, "the README does not show tests/nist/centred.cpp from its first function on")
 
 for f in failures:
     print("FAIL:", f)
