@@ -42,13 +42,25 @@ void put_token(output& out, const char* text, std::size_t len)
     put_text(out, len > shown ? "...\"" : "\"");
 }
 
-// Why the value could not be read: "end of file", "not a number: "1.5x"".
-// A count is a whole number, so its token is "not a whole number".
+// "end of file after 14 of the 15 values the header's counts call for";
+// in the header, "... of the 3 values of the header".
+void put_end_of_file(output& out, const value_name& name, const reading_failure& why)
+{
+    put_literal(out, "end of file after ");
+    put_count(out, why.values_read);
+    put_literal(out, " of the ");
+    put_count(out, why.values_called_for);
+    put_text(out, why.values_called_for == 1 ? " value" : " values");
+    put_text(out, name.record ? " the header's counts call for" : " of the header");
+}
+
+// Why the value could not be read: "end of file after ...", "not a number:
+// "1.5x"".  A count is a whole number, so its token is "not a whole number".
 void put_reason(output& out, const value_name& name, const reading_failure& why)
 {
     switch (why.token) {
     case token_end:
-        put_literal(out, "end of file");
+        put_end_of_file(out, name, why);
         return;
     case token_read_error:
         put_literal(out, "read error");

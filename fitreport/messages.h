@@ -31,18 +31,25 @@ struct value_name {
 };
 
 // What went wrong in reading a value: no token, a token that is not one
-// (text[0..len-1], starting on the given line), or an error of the stream.
+// (text[0..len-1], starting on the given line), or an error of the stream;
+// and, for the end of the file, how many values were read before it and
+// how many the header (3) or, for a record, the header's counts call for.
 struct reading_failure {
     token_status token;
     number_status number;  // when the token was read
     const char* text;
     std::size_t len;
     std::uint64_t line;
+    std::uint64_t values_read;
+    std::uint64_t values_called_for;
 };
 
 // "Error in reading NAME[ on line N]: REASON[: "TOKEN"]\n", the line and the
 // token where there is a token to blame: for example
 // "Error in reading x(1) of observation 2 on line 4: not a number: \"1.5x\"".
+// At the end of the file the reason counts the values: "end of file after
+// 14 of the 15 values the header's counts call for", or in the header
+// "end of file after 1 of the 3 values of the header".
 void print_reading_error(output& out, const value_name& name, const reading_failure& why);
 
 // The message line of fit results 1 to 5; null for any other result, which

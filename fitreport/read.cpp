@@ -11,27 +11,36 @@
 namespace {
 
 // Where a reading goes from and to; an echo line is open from its first
-// value until its "\n".
+// value until its "\n".  The rest says how many values the counts call
+// for and where the records at hand begin among them, for the message of a
+// file that ends early; it is used only then.
 struct reader {
     input& in;
     output& out;
     bool line_open;
     labels row_labels;
+    std::uint64_t called_for;  // values the header calls for (3), or the records
+    std::uint64_t first;       // values before the first record at hand
+    std::uint64_t width;       // values of one such record
+    std::uint64_t lead;        // values of a record before its x(0) or c(0)
 };
 
-// Closes the open echo line, then prints the reading error.
+// Closes the open echo line, then prints the reading error; before is the
+// number of values read ahead of the one named.
 void print_error(reader& r, const value_name& name, token_status token, number_status number,
-                 const char* text, std::size_t len)
+                 const char* text, std::size_t len, std::uint64_t before)
 {
     if (r.line_open)
         put_char(r.out, '\n');
     r.line_open = false;
     bool present = token == token_ok || token == token_too_long;
     print_reading_error(r.out, name,
-                        {token, number, text, len, present ? token_line(r.in, text) : 0});
+                        {token, number, text, len, present ? token_line(r.in, text) : 0,
+                         before, r.called_for});
 }
 
-bool read_count(reader& r, const char* field, int& v)
+// The count at place 0, 1 or 2 of the header.
+bool read_count(reader& r, const char* field, int place, int& v)
 {
     const char* text;
     std::size_t len;
@@ -39,13 +48,32 @@ bool read_count(reader& r, const char* field, int& v)
     number_status number = token == token_ok ? parse_int(text, len, v) : number_invalid;
     if (token == token_ok && number == number_ok)
         return true;
-    print_error(r, {field, -1, nullptr, 0}, token, number, text, len);
+    print_error(r, {field, -1, nullptr, 0}, token, number, text, len,
+                static_cast<std::uint64_t>(place));
     return false;
 }
 
-// The usual value, a plain decimal that ends inside a padded block, read in
-// one pass from the block's bytes; false for any other, and nothing read.
-__attribute__((always_inline)) inline bool read_plain(input& in, double& v, echo& e)
+// The values a count calls for along its dimension: none when it is not
+// positive.
+std::uint64_t values_of(int count)
+{
+    return count > 0 ? static_cast<std::uint64_t>(count) : 0;
+}
+
+// The values of the records that the counts call for: npt observations of
+// 2 + npr values and nc constraints of 1 + npr (a constraint is its value
+// alone when npr is not positive).  Below 2^63 for any counts of int range,
+// so the sum cannot wrap.
+std::uint64_t record_values(const storage& s)
+{
+    std::uint64_t row = values_of(s.npr);
+    return values_of(s.npt) * (2 + row) + values_of(s.nc) * (1 + row);
+}
+
+// The usual value, a plain decimal that ends inside a padded block, scanned
+// and converted in one pass over the block's bytes, without taking it as a
+// token first; false for any other, and nothing read.
+__attribute__((always_inline)) inline bool read_value_one_pass(input& in, double& v, echo& e)
 {
     if (!in.padded)
         return false;
@@ -61,10 +89,12 @@ __attribute__((always_inline)) inline bool read_plain(input& in, double& v, echo
     return true;
 }
 
-// Any other value, token by token; out of line, so that the usual path
-// stays short (and stores nothing of the value's name).
-__attribute__((noinline)) bool read_token_real(reader& r, const char* field, int subscript,
-                                               const char* record, int record_index, double& v)
+// Any other value: taken as a token, across blocks if need be, then given
+// to the general parser, which checks the whole token; out of line, so that
+// the one-pass path stays short (and stores nothing of the value's name).
+__attribute__((noinline)) bool read_value_by_token(reader& r, const char* field, int subscript,
+                                                   const char* record, int record_index,
+                                                   double& v)
 {
     const char* text;
     std::size_t len;
@@ -72,7 +102,11 @@ __attribute__((noinline)) bool read_token_real(reader& r, const char* field, int
     number_status number = token == token_ok ? parse_real(text, len, v) : number_invalid;
     if (token == token_ok && number == number_ok)
         return true;
-    print_error(r, {field, subscript, record, record_index}, token, number, text, len);
+    // w and d open their records, y follows w, the row follows them.
+    std::uint64_t place = subscript >= 0 ? r.lead + static_cast<std::uint64_t>(subscript)
+                                         : field[0] == 'y';
+    std::uint64_t before = r.first + r.width * static_cast<std::uint64_t>(record_index) + place;
+    print_error(r, {field, subscript, record, record_index}, token, number, text, len, before);
     return false;
 }
 
@@ -82,10 +116,10 @@ __attribute__((always_inline)) inline bool read_real(reader& r, const char* fiel
                                                     int subscript, const char* record,
                                                     int record_index, double& v, echo& e)
 {
-    if (read_plain(r.in, v, e))
+    if (read_value_one_pass(r.in, v, e))
         return true;
     e.copy = false;
-    return read_token_real(r, field, subscript, record, record_index, v);
+    return read_value_by_token(r, field, subscript, record, record_index, v);
 }
 
 // Reads and echoes the n values of row i of the matrix m over block,
@@ -112,6 +146,9 @@ bool read_row(reader& r, const char* record, int i, int n, double** m, double* b
 bool read_observations(reader& r, storage& s, double& ss)
 {
     make_labels(r.row_labels, 'x');
+    r.first = 0;
+    r.width = 2 + values_of(s.npr);
+    r.lead = 2;
     decimal_counter index_text;
     counter_start(index_text);
     for (int k = 0; k < s.npt; ++k, counter_step(index_text)) {
@@ -142,6 +179,9 @@ bool read_observations(reader& r, storage& s, double& ss)
 bool read_constraints(reader& r, storage& s)
 {
     make_labels(r.row_labels, 'c');
+    r.first = values_of(s.npt) * (2 + values_of(s.npr));
+    r.width = 1 + values_of(s.npr);
+    r.lead = 1;
     for (int q = 0; q < s.nc; ++q) {
         // With npr < 0 the first -npr values have no place in par.
         double unplaced = 0.0;
@@ -166,8 +206,9 @@ bool read_constraints(reader& r, storage& s)
 
 bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
 {
-    reader r = {in, out, false, {}};
-    if (!read_count(r, "npt", npt) || !read_count(r, "npr", npr) || !read_count(r, "nc", nc))
+    reader r = {in, out, false, {}, 3, 0, 0, 0};
+    if (!read_count(r, "npt", 0, npt) || !read_count(r, "npr", 1, npr) ||
+        !read_count(r, "nc", 2, nc))
         return false;
     print_counts(out, npt, npr, nc);
     return true;
@@ -175,7 +216,7 @@ bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
 
 bool read_records(input& in, output& out, storage& s, double& ss)
 {
-    reader r = {in, out, false, {}};
+    reader r = {in, out, false, {}, record_values(s), 0, 0, 0};
     ss = 0.0;
     if (!read_observations(r, s, ss))
         return false;
@@ -183,4 +224,12 @@ bool read_records(input& in, output& out, storage& s, double& ss)
     put_lf(out, ss);
     put_char(out, '\n');
     return read_constraints(r, s);
+}
+
+bool data_follows(input& in)
+{
+    const char* text;
+    std::size_t len;
+    token_status token = next_token(in, text, len);
+    return token == token_ok || token == token_too_long;
 }

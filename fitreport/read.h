@@ -8,7 +8,8 @@
 #include "fitreport/storage.h"
 
 // Reads the header "npt npr nc" and echoes it.  On a missing or bad count
-// prints one "Error in reading" line and returns false.
+// prints one "Error in reading" line and returns false; where the file
+// ends, the line says how many of the header's three values it held.
 bool read_header(input& in, output& out, int& npt, int& npr, int& nc);
 
 // Reads and echoes the observation records into s.w, s.y and s.x, replacing
@@ -18,7 +19,13 @@ bool read_header(input& in, output& out, int& npt, int& npr, int& nc);
 // place in it, and the coefficients into s.c.  When s.npr is not positive a
 // constraint record is its value alone.  On the first missing or bad value
 // closes the open echo line, prints one "Error in reading" line naming the
-// value and returns false.
+// value and returns false; where the file ends, the line says how many of
+// the values the counts call for it held.
 bool read_records(input& in, output& out, storage& s, double& ss);
+
+// After the last record: whether the file holds another token, which means
+// that the counts of the header call for fewer values than the file holds.
+// White space alone is no data; an error of the stream counts as none.
+bool data_follows(input& in);
 
 #endif

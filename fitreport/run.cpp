@@ -36,8 +36,12 @@ run_status run(input& in, output& out)
 
     double ss = 0.0;
     run_status status = run_failed;
-    if (read_records(in, out, s, ss))
+    if (read_records(in, out, s, ss)) {
+        bool data_left = data_follows(in);
         status = fit_and_report(out, s, ss);
+        if (status == run_report && data_left)
+            status = run_data_left;
+    }
     storage_free(s);
     return status;
 }

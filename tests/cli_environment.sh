@@ -59,7 +59,7 @@ rows=$(for k in 0 1 2; do
 done)
 read_error="$header
 $rows
-Error in reading w of observation 3: end of file"
+Error in reading w of observation 3: end of file after 36 of the 600000000 values the header's counts call for"
 no_storage="$header
 Error in allocating storage for npt = 50000000, npr = 10, nc = 0"
 [ "$rc" = 2 ] || fail "short file gave status $rc"

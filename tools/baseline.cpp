@@ -124,8 +124,14 @@ int main(int argc, char** argv)
     double* e = vec(npr);
     double ss = 0.0;
     int status = 2;
-    if (read_records(f, npt, npr, nc, w, y, x, c, par, ss))
+    if (read_records(f, npt, npr, nc, w, y, x, c, par, ss)) {
+        // A token after the last record: the report stands, status 3.
+        char after;
+        bool data_left = std::fscanf(f, " %c", &after) == 1;
         status = fit_and_report(npt, npr, nc, w, y, x, c, par, a, e, ss);
+        if (status == 0 && data_left)
+            status = 3;
+    }
     std::fclose(f);
     std::free(w);
     std::free(y);

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         std::free(b);
     }
-    if (status_a != run_report && status_a != run_no_fit && status_a != run_failed)
+    if (status_a != run_report && status_a != run_no_fit && status_a != run_failed &&
+        status_a != run_data_left)
         std::abort();
     std::free(a);
     return 0;
