@@ -5,6 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+// A variance under the constraints, ready for its square root.  Along a
+// direction the constraints fix it is 0, and rounding leaves it a tiny
+// value of either sign, about 1e-16 of the variance without them: a
+// negative one is 0.
+static double clamped(double var)
+{
+    return var <= 0 ? 0.0 : var;
+}
+
 int main()
 {
     const int npt = 4, npr = 2, nc = 1, n = npr + nc;
@@ -33,8 +42,15 @@ int main()
         reg_predict(npr, e, par, a, s2, b, var);
         reg_predict(n, e, par, a, s2, b, var_constrained);
         std::printf("b%d = %.6f  se = %.6f  se under the constraint = %.6f\n", j, b,
-                    std::sqrt(var), std::sqrt(var_constrained));
+                    std::sqrt(var), std::sqrt(clamped(var_constrained)));
     }
+    // 3*b0 + 3*b1 is fixed at 9 by the constraint; its variance under the
+    // constraint comes out near -1e-16 here, whose square root is NaN.
+    double fixed[n] = {3, 3, 0};
+    double sum, var_fixed;
+    reg_predict(n, fixed, par, a, s2, sum, var_fixed);
+    std::printf("3*b0 + 3*b1 = %.6f  se under the constraint = %.6f\n", sum,
+                std::sqrt(clamped(var_fixed)));
     std::printf("s2 = %.6f from a weight total of %.1f\n", s2, sumw);
     return 0;
 }

@@ -122,7 +122,10 @@ REGFIT_API int reg_fit(int npt, int npr, int nc, double* w, double* y,
  *         matrix and var = s2 * x'*G*x, G the leading npr x npr block of
  *         K^-1, that is M^-1 - M^-1 C' (C M^-1 C')^-1 C M^-1 with
  *         M = X'WX: the variance of x'b under the constraints (zero along
- *         any x that the constraints fix).
+ *         any x that the constraints fix; there rounding leaves a tiny
+ *         value of either sign, about 1e-16 of the variance without the
+ *         constraints, so clamp a negative var to 0 before its square
+ *         root).
  *   x     (in) double[n].  Regressor vector.  Not modified.
  *   par   (in) double[>= n].  Solution from reg_fit; par[0..n-1] is read.
  *   a     (in) row-pointer matrix.  Factors left by a reg_fit that returned

@@ -3,8 +3,8 @@
 
 - The synopsis of regfit(3) declares exactly the functions of regfit/regfit.h.
 - The example program in regfit(3) and in the README is examples/fit_line.cpp
-  (the manual leaves out its opening comment), and the output regfit(3)
-  shows is the example's golden output.
+  (the manual leaves out its opening comment), and the output regfit(3) and
+  the README show is the example's golden output.
 - The example run in fitreport(1) shows examples/line-constrained.dat and
   its golden report.
 - regfit(3) shows the README's accuracy tables (the test accuracy.nist
@@ -83,6 +83,9 @@ check(printed in blocks, "regfit(3) does not show the output of examples/fit_lin
 readme = (src / "README.md").read_text()
 indented = "".join("    " + l if l.strip() else l for l in program.splitlines(keepends=True))
 check(indented in readme, "the README does not show examples/fit_line.cpp")
+indented = "".join("    " + l for l in printed.splitlines(keepends=True))
+check("\nIt prints\n\n" + indented in readme,
+      "the README does not show the output of examples/fit_line.cpp")
 
 # The example run of fitreport(1).
 run = next((b for b in examples(src / "man/fitreport.1") if "$ fitreport " in b), "")
