@@ -45,7 +45,11 @@
  *   nc    (in) int.  Number of constraints.
  *   w     (in) double[npt].  Weights, read only.  No value is tested: zero and
  *         negative weights are used as they are.  Weights act as frequency
- *         weights (see s2).
+ *         weights (see s2): scaling every weight by k keeps the estimates
+ *         and multiplies every variance by (sumw - npr + nc) /
+ *         (k*sumw - npr + nc).  Scale inverse-variance weights to sum to
+ *         npt for the variances of the usual weighted fit with estimated
+ *         scale.
  *   y     (in/out) double[npt].
  *         On entry, the observations.
  *         On exit, the residuals y - X*b (not multiplied by any weight).
