@@ -10,8 +10,8 @@
 namespace {
 
 // The message of a file that ends before the first record, for counts given
-// to read_records without storage: the first value fails before any array
-// would be touched.
+// to read_records with room for the first observation's w and y alone: the
+// first value fails before any other storage would be reached.
 std::string end_of_file_message(int npt, int npr, int nc)
 {
     static char buf[1 << 12];
@@ -19,10 +19,13 @@ std::string end_of_file_message(int npt, int npr, int nc)
     output_discard(out, buf, sizeof buf);
     input in;
     input_from_buffer(in, "", 0);
+    double w = 0, y = 0;
     storage s = {};
     s.npt = npt;
     s.npr = npr;
     s.nc = nc;
+    s.w = &w;
+    s.y = &y;
     double ss;
     EXPECT_FALSE(read_records(in, out, s, ss));
     return std::string(out.buf, out.pos);
