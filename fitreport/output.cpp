@@ -1,3 +1,4 @@
+// The output buffer, its flush to the stream, and the puts of text and whole numbers.
 #include "fitreport/output.h"
 
 #include "fitreport/format.h"

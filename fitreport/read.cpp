@@ -1,3 +1,4 @@
+// Reading the header, the observation and constraint records with their echo, and what follows them.
 #include "fitreport/read.h"
 
 #include "fitreport/echo.h"

@@ -1,3 +1,4 @@
+// The results report in its three parts: parameters, statistics, observations.
 #include "fitreport/report.h"
 
 #include "regfit/regfit.h"

@@ -1,3 +1,4 @@
+// The arrays of one run: sized from the header's counts, taken in few allocations, freed together.
 #include "fitreport/storage.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// reg_fit: the normal equations bordered by the constraints, factored and solved, and the residuals.
 #include "regfit/regfit.h"
 #include "regfit/gram.h"
 #include "regfit/ldlt.h"

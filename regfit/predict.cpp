@@ -1,3 +1,4 @@
+// reg_predict: a prediction and its variance from the factors reg_fit left.
 #include "regfit/regfit.h"
 #include "regfit/ldlt.h"
 

@@ -1,3 +1,4 @@
+// reg_fit through its interface: results against closed forms, every result code, what it writes and leaves.
 #include "regfit/regfit.h"
 #include "tools/problems.h"
 

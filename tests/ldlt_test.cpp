@@ -1,3 +1,4 @@
+// The L*D*L' factorization and the solves: known factors, zero and NaN pivots, what is read and written.
 #include "regfit/ldlt.h"
 #include "tools/problems.h"
 
