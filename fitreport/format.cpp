@@ -1,11 +1,14 @@
+// Doubles in fixed notation: rounded in floating point where that is exact,
+// in two 64-bit words near a half, and in whole numbers of many bits for
+// the largest values.
 #include "fitreport/format.h"
 
+#include "fitreport/bignum.h"
 #include "fitreport/bytes.h"
-#include "fitreport/c_locale.h"
+#include "fitreport/ieee_double.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 // A value of ordinary size is printed from n = |v| * 10^d rounded to an
@@ -110,12 +113,49 @@ char* put_scaled(char* p, std::uint64_t n)
     return put_fraction<d>(p, fraction);
 }
 
+// 2^k mod modulus, and 5^d: constant expressions for the check below.
+constexpr std::uint64_t power_of_two_mod(int k, std::uint64_t modulus)
+{
+    std::uint64_t r = 1;
+    for (int i = 0; i < k; ++i)
+        r = 2 * r % modulus;
+    return r;
+}
+
+constexpr std::uint64_t power_of_five(int d)
+{
+    std::uint64_t r = 1;
+    for (int i = 0; i < d; ++i)
+        r *= 5;
+    return r;
+}
+
+// Whether, for some m < 2^53 and s, x = m * 10^d / 2^s lies in [2^64 - 1/2,
+// 2^64), where its floor is 2^64 - 1 and rounds up to 2^64.  An x of that
+// size has s > d (x is no whole number), so x = m * 5^d / 2^t with t = s - d
+// >= 1, and m * 5^d must lie in [2^(t+64) - 2^(t-1), 2^(t+64)); m < 2^53 and
+// x >= 2^63 bound t by 2^(t+10) < 5^d.  The multiple of 5^d nearest below
+// 2^(t+64) is 2^(t+64) - r, r = 2^(t+64) mod 5^d, so x reaches the
+// interval exactly when r <= 2^(t-1).
+constexpr bool carries_past_64_bits(int d)
+{
+    for (int t = 1; (std::uint64_t(1) << (t + 10)) < power_of_five(d); ++t)
+        if (power_of_two_mod(t + 64, power_of_five(d)) <= (std::uint64_t(1) << (t - 1)))
+            return true;
+    return false;
+}
+static_assert(!carries_past_64_bits(6) && !carries_past_64_bits(9),
+              "the rounding of a quotient below 2^64 never carries out of 64 bits");
+
 // |v| * 10^d rounded to nearest, ties to even, into n, when the result is
 // below 2^64; false otherwise.  bits are those of |v| = m / 2^s exactly, m an
-// integer below 2^53, so m * 10^d < 2^83 is exact in two words hi, lo, and n
-// is its quotient by 2^s rounded by the first dropped bit and the ones after.
+// integer below 2^53, so x = m * 10^d < 2^83 / 2^s is exact in two words
+// hi, lo before the division, and n is the quotient q by 2^s rounded by the
+// first dropped bit and the ones after.  q + 1 never wraps: a q of
+// 2^64 - 1 that rounds up would need x in [2^64 - 1/2, 2^64), which no
+// double reaches (carries_past_64_bits above).
 template <int d>
-__attribute__((noinline)) bool scaled(std::uint64_t bits, std::uint64_t& n)
+__attribute__((noinline)) bool scaled_exact_two_words(std::uint64_t bits, std::uint64_t& n)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
@@ -157,16 +197,23 @@ __attribute__((noinline)) bool scaled(std::uint64_t bits, std::uint64_t& n)
     return true;
 }
 
-// The usual case, in floating point: t = |v| * 10^d is the exact product x
-// rounded once, and rounding is monotonic, so t lies on the same side as x
-// of every double, the half i + 1/2 above i = trunc(t) among them while
-// t < 2^52; from 2^52 on, t is x rounded to an integer, ties to even, which
-// is n itself.  Only t on the half (x on it, a tie, or beside it) is left
-// to the exact path.  t < 2^53 makes t - i exact, and with it the sign of
-// t - i - 1/2 (Sterbenz for t - i >= 1/4, and below that the difference is
-// at least 1/4 away from zero).
+// The usual case, in floating point.  t = |v| * 10^d is the exact product x
+// rounded once, and we want n = x rounded to an integer, ties to even.
+// Rounding is monotonic: for any double y, x <= y gives t <= y, and x >= y
+// gives t >= y.  Let i = trunc(t), so i <= t < i + 1.  While t < 2^52,
+// i - 1/2, i + 1/2 and i + 1 are doubles, and then
+// - t > i + 1/2 gives x > i + 1/2, and t < i + 1 gives x < i + 1: n = i + 1;
+// - t < i + 1/2 gives x < i + 1/2, and t >= i > i - 1/2 gives x > i - 1/2
+//   (x itself may lie just below i): n = i.
+// From 2^52 on the doubles are the integers, and t is x rounded to one,
+// ties to even, which is n: then t - i = 0 takes the second case.  (x just
+// below 2^52 with t = 2^52 lies within 1/4 of it, so n = 2^52 too.)  Only
+// t = i + 1/2 (x on the half, or beside it) is left to the exact path.
+// t < 2^53 makes t - i exact, and with it the sign of t - i - 1/2 (Sterbenz
+// for t - i >= 1/4, and below that the difference is at least 1/4 away
+// from zero).
 template <int d>
-bool scaled_near(double a, std::uint64_t& n)
+bool scaled_one_rounding(double a, std::uint64_t& n)
 {
     double t = a * scale_of(d);
     if (!(t < 9007199254740992.0))
@@ -184,14 +231,55 @@ bool scaled_near(double a, std::uint64_t& n)
     return false;
 }
 
-// Values of 2^64 / 10^d and more: printf itself, in the C locale, whose
-// decimal point is '.'.
-__attribute__((noinline)) char* put_huge(char* p, int d, double v)
+// Any finite |v| with d decimals, exactly, and the end: n = |v| * 10^d
+// rounded to nearest, ties to even, as a whole number of up to 1054 bits
+// (|v| < 2^1024, 10^9 < 2^30), its decimal digits nine at a time, and the
+// point before the last d of them.  Kept for |v| * 10^d >= 2^64, which
+// neither word path takes.
+__attribute__((noinline)) char* put_exact_bignum(char* p, int d, std::uint64_t bits)
 {
-    locale_t previous = enter_c_locale();
-    int n = std::snprintf(p, format_fixed_max - 1, "%.*f", d, v);
-    leave_c_locale(previous);
-    return p + n;
+    int biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    if (biased != 0)
+        m |= std::uint64_t(1) << 52;
+    int s = 1075 - (biased != 0 ? biased : 1);  // |v| = m / 2^s
+
+    bignum n;
+    big_set(n, m);
+    big_mul_add(n, d == 6 ? scale_of(6) : scale_of(9), 0);
+    if (s < 0)
+        big_shift_left(n, -s);
+    else
+        big_shift_right_rounded(n, s);
+
+    // Nine digits a group, the lowest group first; 1054 bits make at most
+    // 318 digits, 36 groups.
+    std::uint32_t groups[40];
+    int count = 0;
+    while (n.size != 0)
+        groups[count++] = big_divide_small(n, 1000000000u);
+
+    char digits[360];
+    int length = 0;
+    for (int g = count - 1; g >= 0; --g)
+        for (std::uint32_t place = 100000000u; place != 0; place /= 10)
+            digits[length++] = static_cast<char>('0' + groups[g] / place % 10);
+    int first = 0;  // leading zeros go, but at least d + 1 digits stay
+    while (length - first > d + 1 && digits[first] == '0')
+        ++first;
+    if (length - first < d + 1) {  // only for n < 10^d, which the caller never passes
+        int pad = d + 1 - (length - first);
+        std::memmove(digits + pad, digits + first, static_cast<std::size_t>(length - first));
+        std::memset(digits, '0', static_cast<std::size_t>(pad));
+        length = d + 1;
+        first = 0;
+    }
+    int whole = length - first - d;
+    std::memcpy(p, digits + first, static_cast<std::size_t>(whole));
+    p += whole;
+    *p++ = '.';
+    std::memcpy(p, digits + first + whole, static_cast<std::size_t>(d));
+    return p + d;
 }
 
 template <int d>
@@ -218,8 +306,8 @@ char* fixed(char* p, double v)
     }
     std::uint64_t n;
     double a = std::fabs(v);
-    if (!scaled_near<d>(a, n) && !scaled<d>(bits, n))
-        return put_huge(p, d, a);
+    if (!scaled_one_rounding<d>(a, n) && !scaled_exact_two_words<d>(bits, n))
+        return put_exact_bignum(p, d, bits);
     return put_scaled<d>(p, n);
 }
 

@@ -86,7 +86,7 @@ std::uint64_t token_line(const input& in, const char* text)
     return 1 + in.lines_before + line_feeds(in.begin, start);
 }
 
-token_status next_token_slow(input& in, const char*& text, std::size_t& len)
+token_status next_token_across_blocks(input& in, const char*& text, std::size_t& len)
 {
     text = in.spill;
     len = 0;

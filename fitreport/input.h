@@ -58,8 +58,10 @@ void input_from_buffer(input& in, const char* data, std::size_t size);
 // len give the token, valid until the next call; otherwise len is 0.
 inline token_status next_token(input& in, const char*& text, std::size_t& len);
 
-// Any token, also one that runs across blocks.
-token_status next_token_slow(input& in, const char*& text, std::size_t& len);
+// Any token: skips white space up to the end of the block and refills it
+// from the stream as often as that takes, and gathers a token that runs
+// across blocks into spill.
+token_status next_token_across_blocks(input& in, const char*& text, std::size_t& len);
 
 // The line, counted from 1, on which the token that next_token has just
 // given as text starts.  Lines end with a line feed (so CRLF ends one line
@@ -97,7 +99,7 @@ inline const char* token_end_in_block(const char* p, const char* end)
 }
 
 // The usual token, one that ends inside the block after a little white
-// space, is taken in place; anything else goes the slow way.
+// space, is taken in place; anything else goes to next_token_across_blocks.
 inline token_status next_token(input& in, const char*& text, std::size_t& len)
 {
     const char* p = in.pos;
@@ -111,7 +113,7 @@ inline token_status next_token(input& in, const char*& text, std::size_t& len)
         return token_ok;
     }
     in.pos = p;
-    return next_token_slow(in, text, len);
+    return next_token_across_blocks(in, text, len);
 }
 
 #endif

@@ -1,10 +1,12 @@
+// Numbers from tokens: whole numbers, and reals read in one rounding where
+// that is exact and in whole numbers of many bits otherwise.
 #include "fitreport/number.h"
 
-#include "fitreport/c_locale.h"
+#include "fitreport/bignum.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -34,11 +36,14 @@ std::size_t digit_run(const char* s, std::size_t i, std::size_t len)
 }
 
 // The digits of a decimal token: its value is m * 10^e10 when the token
-// has at most 19 digits (exact is then true, and m cannot overflow).
+// has at most 19 digits (exact is then true, and m cannot overflow).  The
+// digits, with the point if any, are first..last-1.
 struct decimal {
     std::uint64_t m;
     int e10;
     bool exact;
+    const char* first;
+    const char* last;
 };
 
 // Appends the run of digits at p..end-1 to m; returns where it stops.
@@ -51,15 +56,18 @@ const char* digits(const char* p, const char* end, std::uint64_t& m)
 
 // Reads s[i..len-1] as digits with an optional fraction, at least one digit
 // in all, and then an optional exponent; false if it is anything else.
+// len <= token_max, so the counts and the exponent, which stops growing
+// past 10^5, stay far inside int.
 bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
 {
     const char* p = s + i;
     const char* end = s + len;
     d.m = 0;
+    d.first = p;
     const char* whole = p;
     p = digits(p, end, d.m);
-    long count = p - whole;
-    long fraction = 0;
+    std::ptrdiff_t count = p - whole;
+    std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
         const char* first = ++p;
         p = digits(p, end, d.m);
@@ -68,8 +76,9 @@ bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
     }
     if (count == 0)
         return false;
+    d.last = p;
 
-    long exponent = 0;
+    std::int64_t exponent = 0;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negative = false;
@@ -87,14 +96,14 @@ bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
     if (p != end)
         return false;
     d.exact = count <= 19;
-    d.e10 = static_cast<int>(exponent - fraction);  // fraction < token_max
+    d.e10 = static_cast<int>(exponent - fraction);
     return true;
 }
 
 // The correctly rounded value when one rounding gives it: m and 10^|e10|
 // are then exact doubles, and their IEEE product or quotient is the exact
 // value rounded once.
-bool fast_value(const decimal& d, double& r)
+bool value_one_rounding(const decimal& d, double& r)
 {
     if (!d.exact || d.m > (std::uint64_t(1) << 53) || d.e10 < -22 || d.e10 > 22)
         return false;
@@ -103,22 +112,130 @@ bool fast_value(const decimal& d, double& r)
     return true;
 }
 
-// Any other decimal, through strtod, which is correctly rounded, in the C
-// locale, whose decimal point is '.'.  The token is known to be all of
-// strtod's syntax.
-number_status slow_value(const char* s, std::size_t len, double& v)
+// The double nearest (q + f) * 2^e, ties to even, for 2^62 <= q < 2^64, 0
+// <= f < 1 and inexact = (f > 0); false where it rounds past the largest
+// double.  The value is rounded at its 53rd bit, or at 2^-1074 where that
+// lies higher (a subnormal or zero result): shift is the number of q's bits
+// below the rounding place, at least 10.
+bool nearest_double(std::uint64_t q, int e, bool inexact, double& r)
 {
-    char text[token_max + 1];
-    if (len > token_max)
-        return number_invalid;
-    std::memcpy(text, s, len);
-    text[len] = '\0';
-    locale_t previous = enter_c_locale();
-    double r = std::strtod(text, nullptr);
-    leave_c_locale(previous);
-    if (std::isinf(r))
+    int length = (q >> 63) != 0 ? 64 : 63;
+    int shift = length - 53;
+    if (-1074 - e > shift)
+        shift = -1074 - e;
+    std::uint64_t kept, half, below;
+    if (shift > 64) {  // below 2^(e + 64) <= 2^-1075, half the least subnormal
+        kept = half = 0;
+        below = 1;
+    } else if (shift == 64) {
+        kept = 0;
+        half = q >> 63;
+        below = (q << 1) != 0 || inexact;
+    } else {
+        kept = q >> shift;
+        half = (q >> (shift - 1)) & 1;
+        below = (q & ((std::uint64_t(1) << (shift - 1)) - 1)) != 0 || inexact;
+    }
+    kept += half & (below | (kept & 1));
+    int unit = e + shift;  // the value is kept * 2^unit
+    const std::uint64_t hidden = std::uint64_t(1) << 52;
+    if (kept == 2 * hidden) {  // the rounding carried into a 54th bit
+        kept = hidden;
+        ++unit;
+    }
+    std::uint64_t bits = kept;  // a subnormal: unit is -1074
+    if (kept >= hidden) {
+        int biased = unit + 1075;  // kept * 2^unit = 1.f * 2^(unit + 52)
+        if (biased >= 2047)
+            return false;
+        bits = std::uint64_t(static_cast<unsigned>(biased)) << 52 | (kept - hidden);
+    }
+    std::memcpy(&r, &bits, sizeof r);
+    return true;
+}
+
+// The largest bignum the exact path makes is below 2^13609: the digits of
+// the longest token give D < 10^token_max < 2^13607, and each step below
+// stays within twice that (see value_exact).  log2(10) < 3.322.
+static_assert(token_max * 3322 / 1000 + 2 <= 32 * bignum_limbs,
+              "bignums hold the longest token's digits");
+
+// Any other decimal, read exactly in whole numbers.  With the digits D
+// (leading zeros dropped, trailing ones moved into e) the value is
+// D * 10^e, n digits long.  Below 10^-324 < 2^-1075 it is zero, and from
+// 10^309 on it is past the largest double; in between:
+// - e >= 0: D * 5^e < 10^309 is a whole number, rounded from its top 64
+//   bits and whether any bit below them is set, at 2^e times its place;
+// - e < 0: D / (5^k * 2^k) with k = -e <= n + 323, so 5^k < 2^10262: the
+//   quotient q of D * 2^s by 5^k, s = 63 - bits(D) + bits(5^k) (or of D by
+//   5^k * 2^-s, for s < 0), lies between 2^62 and 2^64, and the value is
+//   (q + f) * 2^(-s - k).  Numerator and divisor stay below 2^13608,
+//   and 5^k * 2^63 with its double (the division's bounds) too.
+number_status value_exact(const decimal& d, double& r)
+{
+    const char* p = d.first;
+    const char* end = d.last;
+    while (p < end && (*p == '0' || *p == '.'))
+        ++p;
+    int e = d.e10;
+    while (end > p && (end[-1] == '0' || end[-1] == '.')) {
+        e += end[-1] == '0';
+        --end;
+    }
+    if (p == end) {
+        r = 0.0;
+        return number_ok;
+    }
+
+    bignum digits_value;
+    big_set(digits_value, 0);
+    int n = 0;
+    std::uint32_t chunk = 0, scale = 1;
+    for (; p < end; ++p) {
+        if (*p == '.')
+            continue;
+        chunk = chunk * 10 + static_cast<std::uint32_t>(*p - '0');
+        scale *= 10;
+        ++n;
+        if (scale == 1000000000u) {
+            big_mul_add(digits_value, scale, chunk);
+            chunk = 0;
+            scale = 1;
+        }
+    }
+    if (scale != 1)
+        big_mul_add(digits_value, scale, chunk);
+
+    if (n + e <= -324) {
+        r = 0.0;
+        return number_ok;
+    }
+    if (n + e > 309)
         return number_out_of_range;
-    v = r;
+
+    std::uint64_t q;
+    int binary_exponent;
+    bool inexact;
+    if (e >= 0) {
+        big_mul_pow5(digits_value, e);
+        int length;
+        q = big_top_64(digits_value, length, inexact);
+        binary_exponent = e + length - 64;
+    } else {
+        int k = -e;
+        bignum divisor;
+        big_set(divisor, 1);
+        big_mul_pow5(divisor, k);
+        int s = 63 - big_bit_length(digits_value) + big_bit_length(divisor);
+        if (s >= 0)
+            big_shift_left(digits_value, s);
+        else
+            big_shift_left(divisor, -s);
+        q = big_divide_64(digits_value, divisor, inexact);
+        binary_exponent = -s - k;
+    }
+    if (!nearest_double(q, binary_exponent, inexact, r))
+        return number_out_of_range;
     return number_ok;
 }
 
@@ -126,6 +243,8 @@ number_status slow_value(const char* s, std::size_t len, double& v)
 
 number_status parse_int(const char* s, std::size_t len, int& v)
 {
+    if (len > token_max)
+        return number_invalid;
     std::size_t i = 0;
     bool negative = false;
     if (i < len && (s[i] == '+' || s[i] == '-'))
@@ -134,8 +253,8 @@ number_status parse_int(const char* s, std::size_t len, int& v)
         return number_invalid;
 
     // Accumulate the magnitude, stopping once it is past any int.
-    const long long limit = 2147483648LL;  // |INT_MIN|
-    long long m = 0;
+    const std::int64_t limit = 2147483648;  // |INT_MIN|
+    std::int64_t m = 0;
     for (; i < len && m <= limit; ++i)
         m = m * 10 + (s[i] - '0');
     if (m > limit || (!negative && m == limit))
@@ -146,6 +265,8 @@ number_status parse_int(const char* s, std::size_t len, int& v)
 
 number_status parse_real(const char* s, std::size_t len, double& v)
 {
+    if (len > token_max)
+        return number_invalid;
     std::size_t i = 0;
     bool negative = false;
     if (i < len && (s[i] == '+' || s[i] == '-'))
@@ -165,9 +286,11 @@ number_status parse_real(const char* s, std::size_t len, double& v)
     if (!scan_decimal(s, i, len, d))
         return number_invalid;
     double r;
-    if (fast_value(d, r)) {
-        v = negative ? -r : r;
-        return number_ok;
+    if (!value_one_rounding(d, r)) {
+        number_status status = value_exact(d, r);
+        if (status != number_ok)
+            return status;
     }
-    return slow_value(s, len, v);
+    v = negative ? -r : r;
+    return number_ok;
 }

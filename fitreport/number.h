@@ -3,7 +3,7 @@
 #define FITREPORT_NUMBER_H
 
 #include "fitreport/input.h"
-#include "regfit/ieee_double.h"
+#include "fitreport/ieee_double.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +15,22 @@ enum number_status {
     number_out_of_range  // a well-formed number the type cannot hold
 };
 
-// Both parsers read s[0..len-1] as one whole token of at most token_max
-// bytes, the reader's limit (a longer token is not read, and is
-// number_invalid); on any result but number_ok, v is left as it was.
+// Both parsers read s[0..len-1] as one whole token.  A token of more than
+// token_max bytes, the reader's limit, is number_invalid whatever it spells
+// (the reader never passes one on, and the exact path below is sized for
+// the limit); on any result but number_ok, v is left as it was.
 
 // A whole token of optional sign and decimal digits, within int range.
 number_status parse_int(const char* s, std::size_t len, int& v);
 
-// A whole token read as a double, the same in every locale (the rare token
-// that one rounding cannot read goes to strtod in the C locale): optional sign,
-// then digits with an optional fraction (".5" and "5." included) and an
-// optional exponent, or one of "inf", "infinity" and "nan" in any case.  The
-// result is the correctly rounded double; values too small become subnormal
-// or zero, a finite literal too large for a double is out of range.
+// A whole token read as a double: optional sign, then digits with an
+// optional fraction (".5" and "5." included) and an optional exponent, or
+// one of "inf", "infinity" and "nan" in any case.  The result is the
+// correctly rounded double, ties to even, from the program's own arithmetic
+// (one IEEE rounding where that is exact, whole numbers of many bits
+// otherwise), so no locale and no C library has a say; values too small
+// become subnormal or zero, and a finite literal that rounds past the
+// largest double is out of range.
 number_status parse_real(const char* s, std::size_t len, double& v);
 
 // The usual token of a data file, scanned in the same pass that finds its
@@ -69,8 +72,8 @@ inline const char* scan_plain(const char* p, plain_decimal& d)
     const char* first = p;
     std::uint64_t m = 0;  // wraps past 19 digits, which are refused below
     p = append_digits(p, m);
-    long whole = p - first;
-    long fraction = 0;
+    std::ptrdiff_t whole = p - first;
+    std::ptrdiff_t fraction = 0;
     if (*p == '.') {
         const char* point = ++p;
         p = append_digits(p, m);
@@ -89,8 +92,9 @@ inline constexpr double exact_powers_of_ten[] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of d when one rounding gives it; false otherwise.
-inline bool plain_value(const plain_decimal& d, double& v)
+// The value of d when one rounding, m / 10^fraction, gives it; false
+// otherwise.
+inline bool plain_value_one_rounding(const plain_decimal& d, double& v)
 {
     if (d.m > (std::uint64_t(1) << 53))
         return false;

@@ -2,6 +2,7 @@
 #include "fitreport/read.h"
 
 #include "fitreport/echo.h"
+#include "fitreport/ieee_double.h"
 #include "fitreport/messages.h"
 #include "fitreport/number.h"
 
@@ -82,7 +83,7 @@ __attribute__((always_inline)) inline bool read_value_one_pass(input& in, double
     while (is_space(*p))
         ++p;
     const char* end = scan_plain(p, e.d);
-    if (!end || end == in.end || !is_space(*end) || !plain_value(e.d, v))
+    if (!end || end == in.end || !is_space(*end) || !plain_value_one_rounding(e.d, v))
         return false;
     in.pos = end;
     e.copy = echo_copies(p, e.d);

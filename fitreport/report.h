@@ -5,7 +5,7 @@
 
 #include "fitreport/output.h"
 #include "fitreport/storage.h"
-#include "regfit/ieee_double.h"
+#include "fitreport/ieee_double.h"
 
 // What the report needs besides the arrays: ss, the weighted sum of squares
 // of the observations, and s2 and sumw as reg_fit returned them.

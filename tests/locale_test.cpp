@@ -1,5 +1,5 @@
-// Numbers are read and printed the same way in every locale: the parser's
-// and the formatter's rare calls of strtod and printf run in the C locale.
+// Numbers are read and printed the same way in every locale: the program's
+// own arithmetic does both, and no locale has a say in it.
 #include "fitreport/number.h"
 #include "fitreport/output.h"
 #include "tools/problems.h"
@@ -7,43 +7,72 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A locale whose decimal point is a comma, if the machine has one.
-bool use_decimal_comma()
+std::string formatted(double v, int decimals)
 {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_ALL, name))
-            return *std::localeconv()->decimal_point == ',';
-    return false;
-}
-
-std::string formatted(double v)
-{
-    static char buf[2 * output_item_max];
+    char buf[2 * output_item_max];
     output out;
     output_discard(out, buf, sizeof buf);
-    put_lf(out, v);
+    if (decimals == 6)
+        put_lf(out, v);
+    else
+        put_9lf(out, v);
     return std::string(out.buf, out.pos);
+}
+
+struct results {
+    std::vector<int> status;
+    std::vector<std::uint64_t> read;
+    std::vector<std::string> printed;
+};
+
+// Tokens for every way of reading (one rounding, whole numbers of many
+// bits, out of range) and values for every way of printing (one rounding,
+// two words, many bits), read and printed in the locale at hand.
+results read_and_print()
+{
+    const char* tokens[] = {"0.5", "-1.25e3", "0.123456789012345678901234", "1e-400",
+                            "2.4703282292062328e-324", "1e400"};
+    const double values[] = {0.5, -1234.5678, 0.0000005, 1e13 + 0.5, 1e30, -1.7976931348623157e308};
+    results r;
+    for (const char* token : tokens) {
+        double v = canary();
+        r.status.push_back(parse_real(token, std::char_traits<char>::length(token), v));
+        r.read.push_back(bits(v));
+    }
+    for (double v : values)
+        for (int decimals : {6, 9})
+            r.printed.push_back(formatted(v, decimals));
+    return r;
 }
 
 TEST(Locale, ADecimalCommaChangesNoNumberReadOrPrinted)
 {
-    // 24 digits take strtod; 10^30 takes printf.
-    const std::string token = "0.123456789012345678901234";
-    double expected = std::strtod(token.c_str(), nullptr);
-    if (!use_decimal_comma())
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    double v = canary();
-    number_status read = parse_real(token.c_str(), token.size(), v);
-    std::string printed = formatted(1e30);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "C"));
+    results in_c = read_and_print();
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_ALL, name)) {
+            comma = *std::localeconv()->decimal_point == ',';
+            break;
+        }
+    if (!comma) {
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "the locale de_DE.UTF-8, whose decimal point is a comma, is not installed";
+    }
+    results in_de = read_and_print();
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(read, number_ok);
-    EXPECT_EQ(bits(v), bits(expected));
-    EXPECT_EQ(printed, "1000000000000000019884624838656.000000");
+    EXPECT_EQ(in_de.status, in_c.status);
+    EXPECT_EQ(in_de.read, in_c.read);
+    EXPECT_EQ(in_de.printed, in_c.printed);
+    // And the C locale's results are the numbers themselves.
+    EXPECT_EQ(in_c.printed[8], "1000000000000000019884624838656.000000");
 }
 
 } // namespace

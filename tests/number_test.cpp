@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -80,13 +81,55 @@ TEST(ParseReal, RejectsAnythingButAWholeNumber)
 
 TEST(ParseReal, TokensPastTheReadersLimitAreNotRead)
 {
-    // "1." and zeros: a valid number, but longer than any token the reader keeps.
+    // Valid numbers, but longer than any token the reader keeps; the
+    // exponent's zeros would otherwise be read as 1e5.
     double v = canary();
     EXPECT_EQ(parse_real("1." + std::string(token_max - 2, '0'), v), number_ok);
     EXPECT_EQ(v, 1.0);
-    v = canary();
-    EXPECT_EQ(parse_real("1." + std::string(token_max, '0'), v), number_invalid);
-    EXPECT_EQ(bits(v), bits(canary()));
+    for (const std::string& text : {"1." + std::string(token_max - 1, '0'),
+                                    "1e" + std::string(5000, '0') + "5"}) {
+        v = canary();
+        EXPECT_EQ(parse_real(text, v), number_invalid) << text.size();
+        EXPECT_EQ(bits(v), bits(canary()));
+    }
+    int n = 99;
+    EXPECT_EQ(parse_int(std::string(token_max, '0') + "1", n), number_invalid);
+    EXPECT_EQ(n, 99);
+}
+
+// Exponents far past the range and long runs of digits, with what they
+// must come to.
+TEST(ParseReal, ReadsHugeExponentsAndLongDigitStrings)
+{
+    const std::string zeros(4000, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1e-5000", 0.0},
+        {"-1e-999999999999", -0.0},
+        {"1" + zeros + "e-4000", 1.0},
+        {"0." + zeros + "15e4002", 15.0},
+        {"-0." + zeros + "e5000", -0.0},
+        {"4.9406564584124654e-324", std::ldexp(1.0, -1074)},
+        // Just below and just above half the least subnormal.
+        {"2.4703282292062327e-324", 0.0},
+        {"2.4703282292062328e-324", std::ldexp(1.0, -1074)},
+        {"2.2250738585072011e-308", std::ldexp(1.0, -1022) - std::ldexp(1.0, -1074)},
+        {"2.2250738585072012e-308", std::ldexp(1.0, -1022)},
+        {"1" + zeros.substr(0, 308), 1e308},
+    };
+    for (const auto& t : cases) {
+        double v = canary();
+        EXPECT_EQ(parse_real(t.text, v), number_ok) << t.text.substr(0, 40);
+        EXPECT_EQ(bits(v), bits(t.value)) << t.text.substr(0, 40);
+    }
+    for (const std::string& text : {std::string("1e5000"), std::string("-1e999999999999"),
+                                    "1" + zeros.substr(0, 309), "0." + zeros + "1e4310"}) {
+        double v = canary();
+        EXPECT_EQ(parse_real(text, v), number_out_of_range) << text.substr(0, 40);
+        EXPECT_EQ(bits(v), bits(canary()));
+    }
 }
 
 TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
@@ -108,7 +151,7 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
     auto digits = [&](int n) { return random_digits(rng, n); };
     for (int i = 0; i < 200000; ++i) {
         std::string text;
-        switch (i % 5) {
+        switch (i % 6) {
         case 0: {  // the shortest round trip of any finite double
             std::uint64_t b = rng();
             double v;
@@ -132,6 +175,10 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
             text = std::to_string(9007199254740990 + static_cast<long long>(rng() % 6)) + "e" +
                    std::to_string(static_cast<int>(rng() % 50) - 25);
             break;
+        case 4:  // hundreds of digits, anywhere in the range and past it
+            text = digits(1 + static_cast<int>(rng() % 800)) + "e" +
+                   std::to_string(static_cast<int>(rng() % 1500) - 1150);
+            break;
         default:  // near the ends of the range
             text = "." + digits(1 + static_cast<int>(rng() % 25)) + "E" +
                    (rng() % 2 ? "-30" : "30") + std::to_string(rng() % 10);
@@ -144,6 +191,77 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
         } else {
             ASSERT_EQ(r, number_ok) << text;
             ASSERT_EQ(bits(v), bits(expected)) << text;
+        }
+    }
+}
+
+// The exact decimal of the half between v and the next double up, as
+// "D.DDDe-X" without trailing zeros, from long double, which holds it
+// exactly where it has more than 53 bits and a wider exponent.
+std::string half_above(double v)
+{
+    long double next = v == std::numeric_limits<double>::max()
+                           ? static_cast<long double>(v) + std::ldexp(1.0L, 971)
+                           : static_cast<long double>(std::nextafter(v, 1e308 * 10));
+    long double half = (static_cast<long double>(v) + next) / 2;
+    std::vector<char> buf(1200);
+    std::snprintf(buf.data(), buf.size(), "%.1000Le", half);
+    std::string text = buf.data();
+    std::size_t e = text.find('e');
+    std::size_t last = text.find_last_not_of('0', e - 1);
+    if (text[last] == '.')
+        --last;
+    return text.substr(0, last + 1) + text.substr(e);
+}
+
+// Decimals on, just below and just above the half between two doubles,
+// with up to 767 significant digits and padded to the reader's limit: ties
+// go to even, and one digit far out decides the rest.  Taken from the
+// least subnormals, the subnormal boundary, 1, random doubles and the
+// largest ones.
+TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
+{
+    if (std::numeric_limits<long double>::digits < 55 ||
+        std::numeric_limits<long double>::min_exponent > -1100)
+        GTEST_SKIP() << "long double cannot hold the halves between doubles";
+    std::vector<double> v = {0.0, 1.0, std::numeric_limits<double>::max()};
+    for (double start : {std::ldexp(1.0, -1074), std::ldexp(1.0, -1022), 1.0, 9007199254740992.0,
+                         std::numeric_limits<double>::max()}) {
+        double up = start, down = start;
+        for (int i = 0; i < 20; ++i) {
+            v.push_back(up = std::nextafter(up, 1e308 * 10));
+            v.push_back(down = std::nextafter(down, 0.0));
+        }
+    }
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 1500; ++i) {
+        double x = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 2100) - 1127);
+        if (std::isfinite(x))
+            v.push_back(x);
+    }
+    for (double x : v) {
+        if (!std::isfinite(x))
+            continue;
+        std::string half = half_above(x);
+        std::size_t e = half.find('e');
+        std::string digits = half.substr(0, e), exponent = half.substr(e);
+        std::size_t room = token_max - digits.size() - exponent.size() - 1;
+        std::string below = digits.substr(0, digits.size() - 1) + exponent;  // a 5 dropped
+        if (digits.size() == 1)  // "5e-X": one below is 4.99..., far out
+            below = "4." + std::string(room, '9') + exponent;
+        for (const std::string& text :
+             {half, below, digits + std::string(room + 1, '0') + exponent,
+              digits + std::string(room, '0') + "1" + exponent, "-" + below}) {
+            ASSERT_LE(text.size(), token_max);
+            double expected = std::strtod(text.c_str(), nullptr);
+            double got = canary();
+            int r = parse_real(text, got);
+            if (std::isinf(expected)) {
+                ASSERT_EQ(r, number_out_of_range) << text.substr(0, 60);
+            } else {
+                ASSERT_EQ(r, number_ok) << text.substr(0, 60);
+                ASSERT_EQ(bits(got), bits(expected)) << text.substr(0, 60) << " size " << text.size();
+            }
         }
     }
 }
@@ -163,7 +281,7 @@ plain_result scan(const std::string& token)
     const char* end = scan_plain(bytes.c_str(), d);
     plain_result r{end == bytes.c_str() + token.size(), false, canary()};
     if (r.scanned)
-        r.valued = plain_value(d, r.value);
+        r.valued = plain_value_one_rounding(d, r.value);
     return r;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::string formatted(double v, int decimals)
 {
-    static char buf[2 * output_item_max];
+    char buf[2 * output_item_max];
     output out;
     output_discard(out, buf, sizeof buf);
     if (decimals == 6)
@@ -125,6 +125,29 @@ TEST(Output, NumbersNextToAHalfOfTheLastPlacePrintAsPrintf)
                 << std::hexfloat << v << " decimals " << decimals;
 }
 
+// From 2^64 / 10^d up, |v| * 10^d no longer fits in two words and is
+// rounded in whole numbers of many bits: ties at the last printed digit
+// (odd multiples of 2^-7 for six decimals, of 2^-10 for nine, as far up as
+// they are doubles), values whose 53 bits reach into the fraction, and
+// whole numbers up to the largest double.
+TEST(Output, NumbersPastTwoWordsPrintAsPrintf)
+{
+    std::mt19937_64 rng(9);
+    std::vector<double> v;
+    for (int i = 0; i < 20000; ++i) {
+        double odd = static_cast<double>(2 * (rng() % 512) + 1);
+        v.push_back(std::ldexp(1.0, 44 + static_cast<int>(rng() % 2)) + std::floor(std::ldexp(static_cast<double>(rng() >> 11), -13)) + odd / 128);
+        v.push_back(std::ldexp(1.0, 35 + static_cast<int>(rng() % 8)) + std::floor(std::ldexp(static_cast<double>(rng() >> 11), -24)) + odd / 1024);
+        v.push_back(std::ldexp(static_cast<double>((rng() >> 11) | (std::uint64_t(1) << 52)),
+                               static_cast<int>(rng() % 990) - 19));
+    }
+    for (double x : v)
+        for (int decimals : {6, 9}) {
+            ASSERT_EQ(formatted(x, decimals), printed(x, decimals)) << std::hexfloat << x;
+            ASSERT_EQ(formatted(-x, decimals), printed(-x, decimals)) << std::hexfloat << x;
+        }
+}
+
 TEST(Output, EveryNaNPrintsAsNanWhateverItsSignAndPayload)
 {
     for (std::uint64_t b : {0x7ff8000000000000ULL, 0xfff8000000000000ULL, 0x7ff0000000000001ULL,
@@ -150,7 +173,7 @@ TEST(Output, NumbersPrintAsPrintfOnRandomValues)
 TEST(Output, IntegersPrintAsPrintf)
 {
     for (int v : {0, -1, 7, 10, 99999, -2147483647 - 1, 2147483647}) {
-        static char buf[2 * output_item_max];
+        char buf[2 * output_item_max];
         output out;
         output_discard(out, buf, sizeof buf);
         put_int(out, v);
