@@ -16,10 +16,7 @@ void trim(bignum& a)
 // 31 - the index of the top bit of x > 0.
 int leading_zeros(std::uint32_t x)
 {
-    int n = 0;
-    for (std::uint32_t bit = 0x80000000u; (x & bit) == 0; bit >>= 1)
-        ++n;
-    return n;
+    return __builtin_clz(x);
 }
 
 } // namespace
@@ -140,24 +137,72 @@ std::uint64_t big_top_64(const bignum& a, int& bits, bool& sticky)
 
 std::uint64_t big_divide_64(bignum& a, const bignum& b, bool& inexact)
 {
-    // Restoring division: with d = b * 2^63, the invariant a < 2 * d holds
-    // at each comparison (first by a < b * 2^64, then because a - d < d
-    // or a < d before the doubling), so each step yields one bit.  After
-    // the last step a is the remainder times 2^63.
-    bignum d = b;
-    big_shift_left(d, 63);
-    std::uint64_t q = 0;
-    for (int step = 0; step < 64; ++step) {
-        if (step != 0)
-            big_shift_left(a, 1);
-        q <<= 1;
-        if (big_compare(a, d) >= 0) {
-            big_subtract(a, d);
-            q |= 1;
-        }
+    if (b.size == 1) {  // a < 2^96: the quotient is a itself, afterwards
+        inexact = big_divide_small(a, b.limb[0]) != 0;
+        std::uint64_t q = a.size > 0 ? a.limb[0] : 0;
+        if (a.size > 1)
+            q |= std::uint64_t{a.limb[1]} << 32;
+        return q;
     }
-    inexact = a.size != 0;
-    return q;
+
+    // Long division in base 2^32 (Knuth's algorithm D).  Both are shifted
+    // so that the divisor's top limb has its top bit set; then each
+    // estimate of a quotient digit from the top two limbs of the remainder
+    // and the top limb of the divisor, corrected by the divisor's second
+    // limb, is the digit or one too large, and the multiplication and
+    // subtraction that follow find out which.  a < b * 2^64 keeps the
+    // shifted a within n + 2 limbs, so there are at most three digits, the
+    // top one 0.
+    const int n = b.size;
+    const int norm = leading_zeros(b.limb[n - 1]);
+    bignum v = b;
+    big_shift_left(v, norm);
+    big_shift_left(a, norm);
+    const int m = a.size;
+    if (m < n) {
+        inexact = m != 0;
+        return 0;
+    }
+    a.limb[m] = 0;
+    std::uint32_t* u = a.limb;
+    std::uint32_t digit[3] = {0, 0, 0};
+    const std::uint64_t base = std::uint64_t(1) << 32;
+    for (int j = m - n; j >= 0; --j) {
+        std::uint64_t top = std::uint64_t{u[j + n]} << 32 | u[j + n - 1];
+        std::uint64_t qhat = top / v.limb[n - 1];
+        std::uint64_t rhat = top - qhat * v.limb[n - 1];
+        while (qhat >= base || qhat * v.limb[n - 2] > (rhat << 32 | u[j + n - 2])) {
+            --qhat;
+            rhat += v.limb[n - 1];
+            if (rhat >= base)
+                break;
+        }
+        // u[j..j+n] - qhat * v; borrow <= 2^32 keeps each product below 2^64.
+        std::uint64_t borrow = 0;
+        for (int i = 0; i < n; ++i) {
+            std::uint64_t p = qhat * v.limb[i] + borrow;
+            std::uint32_t low = static_cast<std::uint32_t>(p & limb_mask);
+            borrow = (p >> 32) + (u[i + j] < low);
+            u[i + j] -= low;
+        }
+        bool negative = u[j + n] < borrow;
+        u[j + n] = static_cast<std::uint32_t>((u[j + n] - borrow) & limb_mask);
+        if (negative) {  // qhat was one too large: add v back
+            --qhat;
+            std::uint64_t carry = 0;
+            for (int i = 0; i < n; ++i) {
+                std::uint64_t t = std::uint64_t{u[i + j]} + v.limb[i] + carry;
+                u[i + j] = static_cast<std::uint32_t>(t & limb_mask);
+                carry = t >> 32;
+            }
+            u[j + n] = static_cast<std::uint32_t>((u[j + n] + carry) & limb_mask);
+        }
+        digit[j] = static_cast<std::uint32_t>(qhat);
+    }
+    inexact = false;
+    for (int i = 0; i < n && !inexact; ++i)
+        inexact = u[i] != 0;
+    return std::uint64_t{digit[1]} << 32 | digit[0];
 }
 
 void big_shift_right_rounded(bignum& a, int k)

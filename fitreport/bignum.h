@@ -46,7 +46,7 @@ std::uint32_t big_divide_small(bignum& a, std::uint32_t d);
 // left, f = 0); bits is a's bit length, and sticky says whether f > 0.
 std::uint64_t big_top_64(const bignum& a, int& bits, bool& sticky);
 
-// floor(a / b), for b > 0 and a < b * 2^64, one quotient bit at a time;
+// floor(a / b), for b > 0 and a < b * 2^64, by long division in limbs;
 // inexact says whether b does not divide a.  a is used up.
 std::uint64_t big_divide_64(bignum& a, const bignum& b, bool& inexact);
 

@@ -1,0 +1,121 @@
+// The whole numbers in limbs: long division and rounded shifts against
+// one bit at a time.
+#include "fitreport/bignum.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+bignum make(const std::vector<std::uint32_t>& limbs)
+{
+    bignum a;
+    a.size = 0;
+    for (std::uint32_t l : limbs)
+        a.limb[a.size++] = l;
+    while (a.size > 0 && a.limb[a.size - 1] == 0)
+        --a.size;
+    return a;
+}
+
+std::vector<std::uint32_t> limbs(const bignum& a)
+{
+    return std::vector<std::uint32_t>(a.limb, a.limb + a.size);
+}
+
+// floor(a / b) one bit at a time, and whether b divides a.
+std::uint64_t divide_by_bits(bignum a, const bignum& b, bool& inexact)
+{
+    bignum d = b;
+    big_shift_left(d, 63);
+    std::uint64_t q = 0;
+    for (int step = 0; step < 64; ++step) {
+        if (step != 0)
+            big_shift_left(a, 1);
+        q <<= 1;
+        if (big_compare(a, d) >= 0) {
+            big_subtract(a, d);
+            q |= 1;
+        }
+    }
+    inexact = a.size != 0;
+    return q;
+}
+
+// Limbs that are mostly all ones or all zeros, with the top bit of a limb
+// set or not, put the quotient digits' estimates at their worst.
+std::uint32_t awkward_limb(std::mt19937_64& rng)
+{
+    switch (rng() % 6) {
+    case 0: return 0;
+    case 1: return 0xffffffffu;
+    case 2: return 0x80000000u;
+    case 3: return 0x7fffffffu;
+    case 4: return 1;
+    default: return static_cast<std::uint32_t>(rng());
+    }
+}
+
+TEST(Bignum, LongDivisionAgreesWithOneBitAtATime)
+{
+    struct division {
+        std::vector<std::uint32_t> a, b;
+    };
+    // The quotient digit one too large after its correction (the add-back).
+    std::vector<division> cases = {{{0, 0, 0x80000000u, 0x7fffffffu}, {1, 0, 0x80000000u}},
+                                   {{0, 0xfffffffeu, 0, 0x7fffffffu}, {0xffffffffu, 0, 0x80000000u}},
+                                   {{5}, {7}},
+                                   {{0xffffffffu, 0xffffffffu}, {1}},
+                                   {{0, 0, 1}, {3}}};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        int n = 1 + static_cast<int>(rng() % 12);
+        division c;
+        for (int j = 0; j < n; ++j)
+            c.b.push_back(awkward_limb(rng));
+        c.b.back() |= 1;  // nonzero
+        // a below b * 2^64: at most n + 2 limbs, the top one below b's top.
+        for (int j = 0; j < n + 2; ++j)
+            c.a.push_back(awkward_limb(rng));
+        c.a.back() = static_cast<std::uint32_t>(rng() % c.b.back());
+        cases.push_back(c);
+    }
+    for (const division& c : cases) {
+        bignum a = make(c.a), b = make(c.b);
+        bool expected_inexact, inexact;
+        std::uint64_t expected = divide_by_bits(a, b, expected_inexact);
+        std::uint64_t q = big_divide_64(a, b, inexact);
+        ASSERT_EQ(q, expected) << testing::PrintToString(c.a) << " / " << testing::PrintToString(c.b);
+        ASSERT_EQ(inexact, expected_inexact) << testing::PrintToString(c.a);
+    }
+}
+
+TEST(Bignum, RightShiftRoundsToNearestTiesToEven)
+{
+    const struct {
+        std::vector<std::uint32_t> a;
+        int k;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {{0x80000000u, 2}, 32, {2}},           // a tie, even below: stays
+        {{0x80000000u, 3}, 32, {4}},           // a tie, odd below: up
+        {{0x80000001u, 2}, 32, {3}},           // past the half: up
+        {{0x7fffffffu, 3}, 32, {3}},           // below the half: down
+        {{0, 0x80000000u}, 64, {}},            // a tie at zero: zero
+        {{1, 0x80000000u}, 64, {1}},           // past it: one
+        {{0xffffffffu, 0xffffffffu}, 1, {0, 0x80000000u}},  // carries into the top bit
+        {{6}, 2, {2}},                         // 1.5 -> 2
+        {{10}, 2, {2}},                        // 2.5 -> 2
+        {{0xffffffffu}, 40, {}},               // far below the half
+    };
+    for (const auto& c : cases) {
+        bignum a = make(c.a);
+        big_shift_right_rounded(a, c.k);
+        EXPECT_EQ(limbs(a), c.expected) << testing::PrintToString(c.a) << " >> " << c.k;
+    }
+}
+
+} // namespace
