@@ -246,7 +246,7 @@ __attribute__((noinline)) char* put_exact_bignum(char* p, int d, std::uint64_t b
 
     bignum n;
     big_set(n, m);
-    big_mul_add(n, d == 6 ? scale_of(6) : scale_of(9), 0);
+    big_mul_add(n, scale_of(d), 0);
     if (s < 0)
         big_shift_left(n, -s);
     else
@@ -304,6 +304,9 @@ char* fixed(char* p, double v)
         std::memcpy(p, "inf", 3);
         return p + 3;
     }
+    // Three ways to n = |v| * 10^d rounded, each exact where it answers:
+    // one floating-point rounding, unless the product lies on a half or
+    // past 2^53; two 64-bit words, unless n passes 2^64; limbs, for all.
     std::uint64_t n;
     double a = std::fabs(v);
     if (!scaled_one_rounding<d>(a, n) && !scaled_exact_two_words<d>(bits, n))

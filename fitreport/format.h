@@ -15,8 +15,8 @@ constexpr int format_fixed_max = 330;
 // the sign bit is set (so "-0.000000"), "inf" and "-inf" for the
 // infinities, and "nan" for every NaN, whatever its sign bit (which the
 // arithmetic of each machine sets its own way).  Apart from the NaNs'
-// signs, this is what printf prints in the C locale, and it is the same in
-// every locale.
+// signs, this is what printf prints in the C locale; it is worked out here,
+// with no call of the C library, and so is the same in every locale.
 char* format_lf(char* p, double v);
 char* format_9lf(char* p, double v);
 

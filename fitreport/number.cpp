@@ -154,23 +154,28 @@ bool nearest_double(std::uint64_t q, int e, bool inexact, double& r)
     return true;
 }
 
-// The largest bignum the exact path makes is below 2^13609: the digits of
-// the longest token give D < 10^token_max < 2^13607, and each step below
-// stays within twice that (see value_exact).  log2(10) < 3.322.
-static_assert(token_max * 3322 / 1000 + 2 <= 32 * bignum_limbs,
+// The longest whole number the exact path makes: the digits D of the
+// longest token (D < 10^token_max < 2^13607, as log2(10) < 3.322), shifted
+// left by less than a limb when the division normalizes them, and one limb
+// of zeros above (428 limbs for 4096 bytes).
+static_assert((token_max * 3322 / 1000 + 1 + 31 + 31) / 32 + 1 <= bignum_limbs,
               "bignums hold the longest token's digits");
 
 // Any other decimal, read exactly in whole numbers.  With the digits D
 // (leading zeros dropped, trailing ones moved into e) the value is
-// D * 10^e, n digits long.  Below 10^-324 < 2^-1075 it is zero, and from
-// 10^309 on it is past the largest double; in between:
-// - e >= 0: D * 5^e < 10^309 is a whole number, rounded from its top 64
-//   bits and whether any bit below them is set, at 2^e times its place;
-// - e < 0: D / (5^k * 2^k) with k = -e <= n + 323, so 5^k < 2^10262: the
-//   quotient q of D * 2^s by 5^k, s = 63 - bits(D) + bits(5^k) (or of D by
-//   5^k * 2^-s, for s < 0), lies between 2^62 and 2^64, and the value is
-//   (q + f) * 2^(-s - k).  Numerator and divisor stay below 2^13608,
-//   and 5^k * 2^63 with its double (the division's bounds) too.
+// D * 10^e, n digits long, so 10^(n-1+e) <= D * 10^e < 10^(n+e).  At
+// n + e <= -324 it is below 10^-324 < 2^-1075, half the least subnormal,
+// and rounds to zero; from n + e > 309 on it is at least 10^309, past the
+// largest double.  In between:
+// - e >= 0: D * 5^e <= D * 10^e < 10^309 < 2^1027 is a whole number,
+//   rounded from its top 64 bits and whether any bit below them is set,
+//   at 2^e times its place;
+// - e < 0: the value is D / (5^k * 2^k) with k = -e <= n + 323, so
+//   5^k < 2^10262.  With s = 63 - bits(D) + bits(5^k), the quotient q of
+//   D * 2^s by 5^k (of D by 5^k * 2^-s, for s < 0) lies in [2^62, 2^64),
+//   as D / 5^k lies between 2^(bits(D) - 1 - bits(5^k)) and
+//   2^(bits(D) - bits(5^k) + 1), and the value is (q + f) * 2^(-s - k).
+//   Numerator and divisor have at most max(bits(D), 63 + 10262) bits.
 number_status value_exact(const decimal& d, double& r)
 {
     const char* p = d.first;

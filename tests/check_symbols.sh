@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # check_symbols.sh LIBRARY PROGRAM: the library exports exactly reg_fit and
 # reg_predict with their C++ signatures and has the SONAME libregfit.so.1;
-# neither deliverable has static constructors or registers exit handlers.
+# neither deliverable has static constructors or registers exit handlers;
+# the program reads and prints its numbers itself, with no conversion or
+# locale function of the C library.
 set -u
 lib=$1 exe=$2 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -20,5 +22,8 @@ for f in "$lib" "$exe"; do
     fail "$f registers exit handlers"
 done
 nm -D --undefined-only "$exe" | grep -q '_Z7reg_fit' || fail "$exe does not take reg_fit from the library"
+conversions=$(nm -D --undefined-only "$exe" | awk '{print $2}' |
+  grep -E '^(_*strto[a-z_]*|ato[fil]|[a-z_0-9]*printf[a-z_]*|[a-z_0-9]*scanf[a-z_]*|setlocale|newlocale|uselocale|freelocale|duplocale|localeconv)(@|$)')
+[ -z "$conversions" ] || fail "$exe converts numbers through the C library:"$'\n'"$conversions"
 [ $status -eq 0 ] && echo "symbols, SONAME and start-up of the deliverables are as required"
 exit $status
