@@ -149,11 +149,11 @@ static_assert(!carries_past_64_bits(6) && !carries_past_64_bits(9),
 
 // |v| * 10^d rounded to nearest, ties to even, into n, when the result is
 // below 2^64; false otherwise.  bits are those of |v| = m / 2^s exactly, m an
-// integer below 2^53, so x = m * 10^d < 2^83 / 2^s is exact in two words
-// hi, lo before the division, and n is the quotient q by 2^s rounded by the
-// first dropped bit and the ones after.  q + 1 never wraps: a q of
-// 2^64 - 1 that rounds up would need x in [2^64 - 1/2, 2^64), which no
-// double reaches (carries_past_64_bits above).
+// integer below 2^53, so m * 10^d < 2^83 is exact in two words hi, lo, and
+// n is x = m * 10^d / 2^s rounded: the quotient q by 2^s, plus one where
+// the first dropped bit is set and a later one, or q's last, is too.
+// q + 1 never wraps: a q of 2^64 - 1 that rounds up would need x in
+// [2^64 - 1/2, 2^64), which no double reaches (carries_past_64_bits).
 template <int d>
 __attribute__((noinline)) bool scaled_exact_two_words(std::uint64_t bits, std::uint64_t& n)
 {
