@@ -202,7 +202,7 @@ std::string half_above(double v)
 {
     long double next = v == std::numeric_limits<double>::max()
                            ? static_cast<long double>(v) + std::ldexp(1.0L, 971)
-                           : static_cast<long double>(std::nextafter(v, 1e308 * 10));
+                           : static_cast<long double>(std::nextafter(v, std::numeric_limits<double>::infinity()));
     long double half = (static_cast<long double>(v) + next) / 2;
     std::vector<char> buf(1200);
     std::snprintf(buf.data(), buf.size(), "%.1000Le", half);
@@ -229,7 +229,7 @@ TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
                          std::numeric_limits<double>::max()}) {
         double up = start, down = start;
         for (int i = 0; i < 20; ++i) {
-            v.push_back(up = std::nextafter(up, 1e308 * 10));
+            v.push_back(up = std::nextafter(up, std::numeric_limits<double>::infinity()));
             v.push_back(down = std::nextafter(down, 0.0));
         }
     }

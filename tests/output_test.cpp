@@ -136,8 +136,11 @@ TEST(Output, NumbersPastTwoWordsPrintAsPrintf)
     std::vector<double> v;
     for (int i = 0; i < 20000; ++i) {
         double odd = static_cast<double>(2 * (rng() % 512) + 1);
-        v.push_back(std::ldexp(1.0, 44 + static_cast<int>(rng() % 2)) + std::floor(std::ldexp(static_cast<double>(rng() >> 11), -13)) + odd / 128);
-        v.push_back(std::ldexp(1.0, 35 + static_cast<int>(rng() % 8)) + std::floor(std::ldexp(static_cast<double>(rng() >> 11), -24)) + odd / 1024);
+        auto whole = [&](int bits) {  // below 2^bits
+            return std::floor(std::ldexp(static_cast<double>(rng() >> 11), bits - 53));
+        };
+        v.push_back(std::ldexp(1.0, 44 + static_cast<int>(rng() % 2)) + whole(40) + odd / 128);
+        v.push_back(std::ldexp(1.0, 35 + static_cast<int>(rng() % 8)) + whole(29) + odd / 1024);
         v.push_back(std::ldexp(static_cast<double>((rng() >> 11) | (std::uint64_t(1) << 52)),
                                static_cast<int>(rng() % 990) - 19));
     }
