@@ -31,6 +31,17 @@
  * (GCC or Clang on Linux), where this attribute is the export. */
 #define REGFIT_API __attribute__((visibility("default")))
 
+/* The version of the library this header belongs to.  The major number is
+ * that of the SONAME (libregfit.so.1) and grows only with a change that
+ * breaks programs built against an earlier version; the minor number grows
+ * with additions that keep them working, the patch number with fixes.  The
+ * build takes the project's version from these three lines, and the manual
+ * pages and debian/changelog carry the same (tests/check_docs.py holds them
+ * to it). */
+#define REGFIT_VERSION_MAJOR 1
+#define REGFIT_VERSION_MINOR 0
+#define REGFIT_VERSION_PATCH 0
+
 /*
  * reg_fit - fit npr parameters b to npt weighted observations subject to nc
  * linear constraints C*b = d, by solving the bordered normal equations

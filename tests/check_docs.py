@@ -11,6 +11,9 @@
   holds the README's to the digits measured), row for row and figure for
   figure, and the README shows tests/nist/centred.cpp, its worked example,
   from the first function on.
+- The manual pages (their .TH lines) and the newest entry of
+  debian/changelog carry the version that regfit/regfit.h defines, from
+  which the build takes its own.
 """
 import re
 import shlex
@@ -126,9 +129,27 @@ centred = (src / "tests/nist/centred.cpp").read_text()
 functions = centred[centred.index("\n\n//", centred.rindex("#include")) + 2:]
 indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
 check(indented in readme, "the README does not show tests/nist/centred.cpp from its first function on")
+# One version: the header's, in every manual page and in debian/changelog.
+parts = [re.search(rf"^#define REGFIT_VERSION_{p} ([0-9]+)$", header, re.M)
+         for p in ("MAJOR", "MINOR", "PATCH")]
+check(all(parts), "regfit/regfit.h does not define REGFIT_VERSION_MAJOR, _MINOR and _PATCH")
+version = ".".join(p.group(1) for p in parts if p)
+for man in sorted((src / "man").iterdir()):
+    if man.is_symlink():
+        continue
+    th = [l for l in man.read_text().splitlines() if l.startswith(".TH ")]
+    fields = shlex.split(th[0])[1:] if th else []
+    check(len(fields) >= 4 and fields[3] == f"regfit {version}",
+          f"{man.name}: the .TH line gives {fields[3] if len(fields) >= 4 else 'no source'!r},"
+          f" not 'regfit {version}'")
+newest = (src / "debian/changelog").read_text().splitlines()[0]
+entry = re.match(r"regfit \(([^)]*)\) ", newest)
+check(entry is not None and entry.group(1) == version,
+      f"the newest entry of debian/changelog is {newest!r}, not version {version}")
 
 for f in failures:
     print("FAIL:", f)
 if not failures:
-    print("the manual pages and the README agree with the header, the example and its output")
+    print("the manual pages and the README agree with the header, the example and its output;"
+          f" the manual pages and debian/changelog carry version {version}")
 sys.exit(1 if failures else 0)

@@ -1,48 +1,59 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION: makes the packages
-# with cpack, checks the Debian packages' names, dependencies and contents,
-# unpacks them into a scratch folder (never into the system), runs the
-# program from there and builds the example program against the unpacked
-# development package; checks the contents of the .tar.gz.  Without
-# dpkg-deb the test exits with 77: skipped.
+# package_test.sh CPACK BUILD_DIR SCRATCH SOURCE_DIR VERSION LIBDIR INSTALL_RPATH: makes
+# the binary tarball as the README says, with CPACK --config BUILD_DIR/CPackConfig.cmake
+# from another folder, and checks that it lands in the build folder alone, under the name
+# regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
+# files (the library under LIBDIR); unpacks it into a scratch folder, runs the program
+# from there and builds the example program against it through find_package.
+# INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
+# then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
 set -eu
-build=$1 scratch=$2 src=$3 version=$4
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
-rm -rf "$scratch"
-mkdir -p "$scratch"
-cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$scratch/packages" >/dev/null
-
+cpack=$1 build=$2 scratch=$3 src=$4 version=$5 libdir=$6 rpath=$7
 fail() { echo "FAIL: $*"; exit 1; }
-deb() { ls "$scratch"/packages/"$1"_"$version"_*.deb 2>/dev/null || fail "no package $1"; }
-depends() { dpkg-deb -f "$(deb "$1")" Depends; }
-holds() {  # PACKAGE PATH...
-  local list p
-  list=$(dpkg-deb -c "$(deb "$1")")
-  shift
-  for p in "$@"; do grep -qF "./usr/$p" <<<"$list" || fail "$p is not in the package"; done
-}
+rm -rf "$scratch"
+mkdir -p "$scratch/cwd"
+touch "$scratch/stamp"
+(cd "$scratch/cwd" && "$cpack" --config "$build/CPackConfig.cmake" >/dev/null)
 
-grep -qE '(^|, )libc6( |,|$)' <<<"$(depends libregfit1)" || fail "libregfit1 Depends: $(depends libregfit1)"
-[ "$(depends libregfit-dev)" = "libregfit1 (= $version)" ] || fail "libregfit-dev Depends: $(depends libregfit-dev)"
-grep -qF "libregfit1 (= $version)" <<<"$(depends fitreport)" || fail "fitreport Depends: $(depends fitreport)"
-grep -qE '(^|, )libc6( |,|$)' <<<"$(depends fitreport)" || fail "fitreport Depends: $(depends fitreport)"
-holds libregfit1 lib/libregfit.so.1 share/doc/regfit/LICENSE
-holds libregfit-dev include/regfit/regfit.h lib/libregfit.so lib/cmake/regfit/regfitConfig.cmake \
-      lib/pkgconfig/regfit.pc share/man/man3/regfit.3 share/man/man3/reg_fit.3
-holds fitreport bin/fitreport share/man/man1/fitreport.1
+name=regfit-$version-$(uname -s)-$(uname -m)
+[ -z "$(ls -A "$scratch/cwd")" ] || fail "cpack wrote into the folder it ran in: $(ls -A "$scratch/cwd")"
+made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar*' -o -name '*.zip' \) \
+       -printf '%f\n')
+[ "$made" = "$name.tar.gz" ] || fail "cpack made '$made' in the build folder, not $name.tar.gz"
 
-root=$scratch/root
-for p in libregfit1 libregfit-dev fitreport; do dpkg-deb -x "$(deb $p)" "$root"; done
-out=$(cd "$src/examples" && env -u LD_LIBRARY_PATH "$root/usr/bin/fitreport" line-constrained.dat)
+# Every file and link, with its kind; the export's per-configuration file under one name.
+listing=$(tar tvzf "$build/$name.tar.gz" | awk '$1 !~ /^d/ {print substr($1, 1, 1), $6 ($7 ? " " $7 " " $8 : "")}' |
+          sed -e 's/regfitTargets-[a-z]*\.cmake/regfitTargets-CONFIG.cmake/' | sort)
+expected=$(sort <<EOF
+- $name/bin/fitreport
+- $name/include/regfit/regfit.h
+- $name/$libdir/cmake/regfit/regfitConfig.cmake
+- $name/$libdir/cmake/regfit/regfitConfigVersion.cmake
+- $name/$libdir/cmake/regfit/regfitTargets-CONFIG.cmake
+- $name/$libdir/cmake/regfit/regfitTargets.cmake
+- $name/$libdir/libregfit.so.$version
+l $name/$libdir/libregfit.so.${version%%.*} -> libregfit.so.$version
+l $name/$libdir/libregfit.so -> libregfit.so.${version%%.*}
+- $name/$libdir/pkgconfig/regfit.pc
+- $name/share/doc/regfit/LICENSE
+- $name/share/man/man1/fitreport.1
+- $name/share/man/man3/regfit.3
+l $name/share/man/man3/reg_fit.3 -> regfit.3
+l $name/share/man/man3/reg_predict.3 -> regfit.3
+EOF
+)
+[ "$listing" = "$expected" ] ||
+  fail "$name.tar.gz holds, against what it should:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
+
+mkdir -p "$scratch/unpacked"
+tar xzf "$build/$name.tar.gz" -C "$scratch/unpacked"
+prefix=$scratch/unpacked/$name
+loader=(env -u LD_LIBRARY_PATH)
+[ "$rpath" = ON ] || loader=(env LD_LIBRARY_PATH="$prefix/$libdir")
+out=$(cd "$src/examples" && "${loader[@]}" "$prefix/bin/fitreport" line-constrained.dat)
 diff <(printf '%s\n' "$out") "$src/tests/cli/line-constrained.out"
-cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
-
-tgz=$scratch/packages/regfit-$version.tar.gz
-listing=$(tar tzf "$tgz")
-for p in bin/fitreport lib/libregfit.so.1 include/regfit/regfit.h share/man/man1/fitreport.1 \
-         share/man/man3/regfit.3 share/doc/regfit/LICENSE lib/pkgconfig/regfit.pc; do
-  grep -qF "regfit-$version/usr/$p" <<<"$listing" || fail "$p is not in $(basename "$tgz")"
-done
-echo "packages: dependencies and contents right, the unpacked program and library work"
+echo "packages: $name.tar.gz made in the build folder with the right contents;" \
+     "the unpacked program and library work"
