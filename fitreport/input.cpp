@@ -5,6 +5,16 @@
 
 namespace {
 
+// The UTF-8 byte order mark, skipped where the input starts with it.
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+constexpr std::size_t byte_order_mark_size = sizeof byte_order_mark - 1;
+
+bool starts_with_byte_order_mark(const char* p, std::size_t size)
+{
+    return size >= byte_order_mark_size &&
+           std::memcmp(p, byte_order_mark, byte_order_mark_size) == 0;
+}
+
 // The line feeds in p..end-1, sixteen bytes a step: each unsigned lane of
 // count adds one for every line feed in its column, for at most 255 steps
 // before the lanes are added up, so no lane passes 255.  A comparison gives
@@ -48,6 +58,11 @@ bool refill(input& in)
     in.begin = in.pos = in.block;
     in.end = in.block + n;
     std::memset(in.block + n, 0, input_padding);
+    // fread gives a whole block unless the stream ends, so a mark at the
+    // start is whole in the first block.
+    if (in.at_start && starts_with_byte_order_mark(in.begin, n))
+        in.begin = in.pos = in.block + byte_order_mark_size;
+    in.at_start = false;
     return true;
 }
 
@@ -62,6 +77,7 @@ void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_s
     in.lines_before = 0;
     in.failed = false;
     in.padded = true;
+    in.at_start = true;
     std::memset(block, 0, input_padding);
 }
 
@@ -70,11 +86,14 @@ void input_from_buffer(input& in, const char* data, std::size_t size)
     in.file = nullptr;
     in.block = nullptr;
     in.block_size = 0;
-    in.begin = in.pos = data;
     in.end = data + size;
+    if (starts_with_byte_order_mark(data, size))
+        data += byte_order_mark_size;
+    in.begin = in.pos = data;
     in.lines_before = 0;
     in.failed = false;
     in.padded = false;
+    in.at_start = false;
 }
 
 // A token held in the spill buffer began in a block left since, and ran to

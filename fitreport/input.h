@@ -35,6 +35,7 @@ struct input {
     std::uint64_t lines_before;  // line feeds before begin
     bool failed;               // the stream reported an error
     bool padded;               // end..end+input_padding-1 are NULs, not input
+    bool at_start;             // no byte has been taken from the stream yet
     char spill[token_max];     // a token that runs across two blocks
 };
 
@@ -44,8 +45,13 @@ struct input {
 // inside the block.
 constexpr std::size_t input_padding = 32;
 
+// Both forms skip a UTF-8 byte order mark (EF BB BF) at the very start of
+// the input, which editors on Windows put there; anywhere else those bytes
+// are part of a token like any others.
+
 // Reads f into block, which the caller owns, block_size - input_padding
-// bytes at a time (block_size > input_padding), the padding after them.
+// bytes at a time (block_size > input_padding, and at least 3 bytes more
+// for a byte order mark to be seen whole), the padding after them.
 void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_size);
 
 // Reads the size bytes at data, which must stay valid while in is used;

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 namespace {
 
 // The tokens of bytes, "<long>" for an overlong one, then the final status.
@@ -144,11 +148,54 @@ TEST(TokenLine, LongInputsCountEveryLineFeed)
     }
 }
 
+TEST(NextToken, AByteOrderMarkIsSkippedAtTheVeryStartOnly)
+{
+    // Anywhere but at the first byte, and in part, the mark's bytes belong
+    // to a token, as any bytes that are not white space do.
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string bytes;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {mark + "4 2\r\n", {"4", "2", "<end>"}},
+        {mark, {"<end>"}},
+        {mark + "\n", {"<end>"}},
+        {mark + mark + "4", {mark + "4", "<end>"}},
+        {" " + mark + "4", {mark + "4", "<end>"}},
+        {"4 " + mark + "2", {"4", mark + "2", "<end>"}},
+        {"\xEF\xBB" "4", {"\xEF\xBB" "4", "<end>"}},
+        {"\xEF\xBB", {"\xEF\xBB", "<end>"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tokens_of_buffer(c.bytes), c.tokens) << c.bytes;
+        for (std::size_t block : {std::size_t(3), std::size_t(4), std::size_t(1) << 16})
+            EXPECT_EQ(tokens_of_stream(c.bytes, block), c.tokens) << c.bytes << ", block of " << block;
+    }
+
+    // The mark ends no line, so the lines are those of the rest.
+    const std::string bytes = mark + "4\n\n2";
+    const std::vector<std::string> expected = {"4@1", "2@3"};
+    input in;
+    input_from_buffer(in, bytes.data(), bytes.size());
+    EXPECT_EQ(lines_of(in), expected);
+    EXPECT_EQ(lines_of_stream(bytes, 3), expected);
+}
+
 TEST(NextToken, StreamErrorIsAReadError)
 {
+#ifdef _WIN32
+    // Reading a stream whose descriptor is closed fails (a stream opened
+    // for writing only just ends under wine).
+    std::FILE* w = std::tmpfile();
+    ASSERT_TRUE(w);
+    std::fputs("4 2 1", w);
+    std::rewind(w);
+    _close(_fileno(w));
+#else
     // Reading a stream opened for writing only fails.
     std::FILE* w = std::fopen("/dev/null", "w");
     ASSERT_TRUE(w);
+#endif
     input in;
     char block[16 + input_padding];
     input_from_stream(in, w, block, sizeof block);
