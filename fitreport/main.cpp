@@ -4,6 +4,14 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "fitreport/utf16_to_utf8.h"
+
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 // Writes what out gathered; a report that could not be written is no
@@ -15,30 +23,78 @@ run_status finish(output& out, run_status status)
     return status;
 }
 
+// The run over the open data file, which is read in large blocks: stdio's
+// own buffers would only copy them once more.  The file is opened in binary
+// mode on every system, so that its bytes are read as they are: a CRLF pair
+// stays two bytes (the reader takes the CR for white space), and a Ctrl-Z is
+// a byte like any other, not the end of the file.
+run_status report(std::FILE* in, output& sink)
+{
+    char in_block[1 << 16];
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    input source;
+    input_from_stream(source, in, in_block, sizeof in_block);
+    run_status status = run(source, sink);
+    std::fclose(in);
+    return status;
+}
+
+#ifdef _WIN32
+// The opening error with the path in UTF-8.  The whole command line, and
+// so the path, has at most 32767 UTF-16 units.
+void print_opening_error_utf16(output& out, const wchar_t* path)
+{
+    constexpr std::size_t max_units = 32767;
+    static char utf8[utf8_room(max_units) + 1];
+    std::size_t len = std::wcslen(path);
+    if (len > max_units)
+        len = max_units;
+    utf8[utf16_to_utf8(path, len, utf8)] = '\0';
+    print_opening_error(out, utf8);
+}
+#endif
+
 } // namespace
 
+#ifdef _WIN32
+// On Windows the path arrives as UTF-16 (wmain; the program is linked with
+// -municode), so that every character of it comes through whatever the ANSI
+// code page, and is opened as such.  Standard output is put in binary mode:
+// the report's bytes, line feeds included, are those of every other system.
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2)
+        return run_failed;
+    int fd = _fileno(stdout);
+    if (fd >= 0)
+        _setmode(fd, _O_BINARY);
+
+    char out_block[1 << 16];
+    output sink;
+    output_to_stream(sink, stdout, out_block, sizeof out_block);
+
+    std::FILE* in = _wfopen(argv[1], L"rb");
+    if (!in) {
+        print_opening_error_utf16(sink, argv[1]);
+        return finish(sink, run_failed);
+    }
+    return finish(sink, report(in, sink));
+}
+#else
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return run_failed;
 
-    // The file is read and the report written in large blocks; stdio's own
-    // buffers would only copy them once more.
     char out_block[1 << 16];
     output sink;
     output_to_stream(sink, stdout, out_block, sizeof out_block);
 
-    std::FILE* in = std::fopen(argv[1], "r");
+    std::FILE* in = std::fopen(argv[1], "rb");
     if (!in) {
         print_opening_error(sink, argv[1]);
         return finish(sink, run_failed);
     }
-    char in_block[1 << 16];
-    std::setvbuf(in, nullptr, _IONBF, 0);
-    input source;
-    input_from_stream(source, in, in_block, sizeof in_block);
-
-    run_status status = run(source, sink);
-    std::fclose(in);
-    return finish(sink, status);
+    return finish(sink, report(in, sink));
 }
+#endif
