@@ -26,10 +26,20 @@
 #ifndef REGFIT_REGFIT_H
 #define REGFIT_REGFIT_H
 
-/* The one mark of an exported function: everything else in the library is
- * compiled with hidden visibility.  The library is built for ELF platforms
- * (GCC or Clang on Linux), where this attribute is the export. */
+/* The one mark of an exported function.  On ELF platforms (GCC or Clang on
+ * Linux) everything else in the library is compiled with hidden visibility
+ * and this attribute is the export.  On Windows (MinGW-w64) the DLL exports
+ * what is marked __declspec(dllexport), and nothing else once anything is:
+ * the build of the library (and of the tests that compile its objects into
+ * themselves) defines REGFIT_BUILDING_LIBRARY for that; a program using the
+ * DLL sees __declspec(dllimport) and calls through its import table. */
+#if defined(_WIN32) && defined(REGFIT_BUILDING_LIBRARY)
+#define REGFIT_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define REGFIT_API __declspec(dllimport)
+#else
 #define REGFIT_API __attribute__((visibility("default")))
+#endif
 
 /* The version of the library this header belongs to.  The major number is
  * that of the SONAME (libregfit.so.1) and grows only with a change that
