@@ -1,6 +1,8 @@
 # Installation, in three components that the packages follow:
-#   runtime      the shared library with its SONAME link, and the licence;
-#   development  the header, the .so link, the CMake package (find_package
+#   runtime      the shared library with its SONAME link (on Windows the
+#                DLL, in bin/), and the licence;
+#   development  the header, the .so link (on Windows the import library),
+#                the CMake package (find_package
 #                (regfit) gives regfit::regfit), regfit.pc and regfit(3);
 #   program      fitreport and fitreport(1).
 include(CMakePackageConfigHelpers)
@@ -10,6 +12,9 @@ set(REGFIT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/regfit")
 install(TARGETS regfit EXPORT regfitTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     COMPONENT runtime NAMELINK_COMPONENT development
+  # Windows: the DLL goes beside the programs, its import library to lib/.
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit" COMPONENT development)
 install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
 

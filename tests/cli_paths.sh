@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY]: data files
-# named in hostile ways.  A file that opens is read like any other, whatever its
+# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER]: data
+# files named in hostile ways.  A file that opens is read like any other, whatever its
 # name; one that does not gives "Error in opening" with the path exactly as
 # passed, and a failure status; nothing goes to standard error.  With
+# "windows", the names a Windows program can be given (under wine): among
+# them names outside the ANSI code page, which the program opens as UTF-16
+# and prints as UTF-8, and, through HELPER (lone_surrogate), a name with a
+# surrogate of no pair, printed with U+FFFD; a directory cannot be opened
+# there.  With
 # "unreadable", only a file without read permission, tried by a user who
 # lacks the privilege to read it anyway: as root, copies of the program and
 # its LIBRARY run as nobody (through setpriv or runuser), and where that
 # cannot be done the case is skipped (77), never passed.  REGFIT_LAUNCHER, if set, is the
 # command that runs the program (an emulator), its words separated by "|".
 set -u
-prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-}
+prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-} helper=${5:-}
 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; status=1; }
@@ -60,6 +65,40 @@ if [ "$only" = unreadable ]; then
   fi
   opening_error unreadable.dat "${as_user[@]}"
   [ $status -eq 0 ] && echo "a file without read permission is refused with the opening error"
+  exit $status
+fi
+
+if [ "$only" = windows ]; then
+  # Names that open: spaces, conversion characters, a leading dash, and
+  # characters of no single ANSI code page, in a folder named so too; with a
+  # drive letter and backslashes as well.
+  mkdir "λ-données"
+  for name in "a data file.dat" "%s%n%d%%.dat" "-line.dat" "λ-données/d.dat" "λ-données/日本 €.dat"; do
+    cp "$examples/line.dat" "./$name"
+    check "./$name" "$golden/line.out" 0
+  done
+  check "$scratch/a data file.dat" "$golden/line.out" 0
+  check "Z:${scratch//\//\\}\\λ-données\\d.dat" "$golden/line.out" 0
+
+  # Names that do not, printed as UTF-8; a directory, which Windows does
+  # not open as a file.
+  opening_error "λ-données/pas de données ñ €.dat"
+  opening_error "😀 beyond the BMP.dat"
+  printf 'Error in opening no-\xef\xbf\xbd.dat\n' >expected
+  "${launcher[@]}" "$helper" "Z:${prog//\//\\}" >out 2>err
+  rc=$?
+  [ "$rc" = 2 ] || fail "lone surrogate: status $rc, expected 2"
+  cmp -s out expected || fail "lone surrogate: printed $(od -c out | head -3)"
+  [ -s err ] && fail "lone surrogate: standard error was written: $(head -c 300 err)"
+  opening_error "no such %s%n file.dat"
+  opening_error "a data file.dat/below"
+  opening_error "$(printf 'x%.0s' {1..5000})"
+  opening_error ""
+  mkdir "a directory %s"
+  opening_error "a directory %s"
+  opening_error "λ-données"
+
+  [ $status -eq 0 ] && echo "hostile paths are opened, refused and printed as required"
   exit $status
 fi
 

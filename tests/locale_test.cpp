@@ -57,7 +57,8 @@ TEST(Locale, ADecimalCommaChangesNoNumberReadOrPrinted)
     ASSERT_TRUE(std::setlocale(LC_ALL, "C"));
     results in_c = read_and_print();
     bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
+    // The last is the name Windows gives it.
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252"})
         if (std::setlocale(LC_ALL, name)) {
             comma = *std::localeconv()->decimal_point == ',';
             break;

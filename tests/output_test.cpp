@@ -207,6 +207,9 @@ TEST(Output, FullBuffersGoToTheStreamInOrder)
 
 TEST(Output, AFailedWriteIsReported)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses writes like /dev/full: tested on Linux";
+#endif
     std::FILE* f = std::fopen("/dev/full", "w");
     ASSERT_TRUE(f);
     std::setvbuf(f, nullptr, _IONBF, 0);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -108,6 +110,7 @@ TEST(RegPredict, EmptyVectorGivesZeroTimesS2)
     EXPECT_EQ(bits(var), bits(0.0));
 }
 
+#ifndef _WIN32
 // Caps the address space of this process a little above what it uses now.
 bool limit_address_space(std::size_t headroom)
 {
@@ -136,14 +139,19 @@ bool limit_address_space(std::size_t headroom)
     std::free(v);
     std::exit(as_documented ? 0 : 1);
 }
+#endif
 
 TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
 {
-#ifdef REGFIT_TESTS_UNDER_EMULATOR
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no address-space limit for a process (setrlimit): "
+                    "the refused scratch vector is tested on Linux";
+#elif defined(REGFIT_TESTS_UNDER_EMULATOR)
     GTEST_SKIP() << "qemu-user applies no address-space limit, and cannot fork an i386 process";
-#endif
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(predict_without_scratch(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace

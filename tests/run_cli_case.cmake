@@ -3,7 +3,8 @@
 # EXPECTED, the exit status against STATUS_FILE, and that nothing went to
 # standard error.  The environment's REGFIT_LAUNCHER, if set, is a command
 # line with its words separated by "|" that runs the program (an emulator,
-# valgrind).  QUIET_STDERR, if given, is a
+# valgrind).  LINE_ENDS CRLF: the program writes in text mode on Windows,
+# and each LF of EXPECTED is taken as CR LF.  QUIET_STDERR, if given, is a
 # regular expression for lines on standard error that are not a failure: the
 # address sanitizer's notice that it returns no storage.  With the
 # environment's REGFIT_UPDATE_GOLDEN set to 1 the case writes what the
@@ -39,6 +40,13 @@ endif()
 if(NOT _stderr STREQUAL "")
   message("standard error was written:\n${_stderr}")
   set(_failed TRUE)
+endif()
+if(LINE_ENDS STREQUAL "CRLF")
+  # A program in text mode on Windows: its lines end with CR LF.
+  file(READ "${EXPECTED}" _text)
+  string(REPLACE "\n" "\r\n" _text "${_text}")
+  set(EXPECTED "${ACTUAL}.expected")
+  file(WRITE "${EXPECTED}" "${_text}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${ACTUAL}" "${EXPECTED}"
   RESULT_VARIABLE _differs)

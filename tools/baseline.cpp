@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 double** rows(int n, int m)
@@ -103,7 +108,11 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 0;
-    std::FILE* f = std::fopen(argv[1], "r");
+#ifdef _WIN32
+    // The same bytes as everywhere: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::FILE* f = std::fopen(argv[1], "rb");
     if (!f) {
         std::printf("Error in opening %s\n", argv[1]);
         return 0;
