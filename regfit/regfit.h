@@ -16,8 +16,11 @@
  * arithmetic) and no multiplication and addition are contracted into a
  * fused multiply-add (the library is built with -ffp-contract=off and
  * without fast math).  The results do not depend on byte order or word
- * size: x86-64, aarch64, s390x and i686 give the same bits.  Where a result
- * is NaN, its sign bit and payload are the machine's and may differ.
+ * size: x86-64, aarch64, s390x and i686 Linux give the same bits, and so
+ * does Windows x86-64 with the DLL built by MinGW-w64's g++ (proven under
+ * wine, not with MSVC, whose C++ names differ: link the DLL from MinGW
+ * code).  Where a result is NaN, its sign bit and payload are the
+ * machine's and may differ.
  *
  * Row-pointer matrix: an array of pointers to rows, each row a contiguous
  * array of doubles; element [i][j] is row i, column j.  Rows need not lie next
