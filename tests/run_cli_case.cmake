@@ -24,6 +24,9 @@ execute_process(COMMAND ${_launcher} "${PROGRAM}" ${_argv}
   ERROR_VARIABLE _stderr
   RESULT_VARIABLE _status)
 if("$ENV{REGFIT_UPDATE_GOLDEN}" STREQUAL "1")
+  if(LINE_ENDS STREQUAL "CRLF")
+    message(FATAL_ERROR "golden files are written from a build whose programs end lines with LF")
+  endif()
   file(COPY_FILE "${ACTUAL}" "${EXPECTED}" ONLY_IF_DIFFERENT)
   file(WRITE "${STATUS_FILE}" "${_status}\n")
 endif()
