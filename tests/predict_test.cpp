@@ -143,12 +143,13 @@ bool limit_address_space(std::size_t headroom)
 
 TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
 {
-#if defined(_WIN32)
+#ifdef _WIN32
     GTEST_SKIP() << "Windows has no address-space limit for a process (setrlimit): "
                     "the refused scratch vector is tested on Linux";
-#elif defined(REGFIT_TESTS_UNDER_EMULATOR)
-    GTEST_SKIP() << "qemu-user applies no address-space limit, and cannot fork an i386 process";
 #else
+#ifdef REGFIT_TESTS_UNDER_EMULATOR
+    GTEST_SKIP() << "qemu-user applies no address-space limit, and cannot fork an i386 process";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(predict_without_scratch(), ::testing::ExitedWithCode(0), "");
 #endif
