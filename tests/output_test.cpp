@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 namespace {
 
 std::string formatted(double v, int decimals)
@@ -208,10 +212,15 @@ TEST(Output, FullBuffersGoToTheStreamInOrder)
 TEST(Output, AFailedWriteIsReported)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device that refuses writes like /dev/full: tested on Linux";
-#endif
+    // Windows has no device that refuses writes: a stream whose descriptor
+    // is closed refuses them.
+    std::FILE* f = std::tmpfile();
+    ASSERT_TRUE(f);
+    _close(_fileno(f));
+#else
     std::FILE* f = std::fopen("/dev/full", "w");
     ASSERT_TRUE(f);
+#endif
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<char> buf(output_item_max);
     output out;
