@@ -7,18 +7,27 @@
 # memory for the rows that are not there, which its peak resident memory
 # shows.  Limits are set in subshells, never on the shell that runs the
 # test.  MEASURE prints a run's wall time (not used: times are no test on a
-# shared machine), peak resident memory in KiB and exit status.
+# shared machine), peak resident memory in KiB and exit status.  MEASURE
+# "-": the unwritable output only, for a program run through
+# REGFIT_LAUNCHER (wine, its words separated by "|"), which the limits
+# would bind instead of the program.
 set -u
 prog=$1 examples=$2 measure=$3 status=0
+IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 if [ -w /dev/full ]; then
-  "$prog" "$examples/line.dat" >/dev/full 2>"$scratch/err"
+  "${launcher[@]}" "$prog" "$examples/line.dat" >/dev/full 2>"$scratch/err"
   rc=$?
   [ $rc -eq 2 ] || fail "writing to a full device gave status $rc"
   [ -s "$scratch/err" ] && fail "standard error was written"
+fi
+if [ "$measure" = - ]; then
+  [ -w /dev/full ] || { echo "there is no /dev/full to write to"; exit 77; }
+  [ $status -eq 0 ] && echo "unwritable output is handled"
+  exit $status
 fi
 
 # run LIMIT_KIB FILE: the program under an address-space limit, through
