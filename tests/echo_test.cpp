@@ -3,6 +3,7 @@
 // "%lf" prints, and every echo is what printf prints for the value strtod
 // reads.
 #include "fitreport/run.h"
+#include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ namespace {
 // bytes.
 std::string run_over(const std::string& bytes, std::size_t block)
 {
-    std::FILE* in_file = std::tmpfile();
-    std::FILE* out_file = std::tmpfile();
+    std::FILE* in_file = scratch_file();
+    std::FILE* out_file = scratch_file();
     std::fwrite(bytes.data(), 1, bytes.size(), in_file);
     std::rewind(in_file);
     std::vector<char> in_block(block + input_padding), out_block(1 << 16);

@@ -1,5 +1,6 @@
 // The reader's tokens and their lines, from buffers and from streams in blocks of every size.
 #include "fitreport/input.h"
+#include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::vector<std::string> tokens_of_buffer(const std::string& bytes)
 
 std::vector<std::string> tokens_of_stream(const std::string& bytes, std::size_t block_size)
 {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     input in;
@@ -98,7 +99,7 @@ std::vector<std::string> lines_of(input& in)
 
 std::vector<std::string> lines_of_stream(const std::string& bytes, std::size_t block_size)
 {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     std::vector<char> block(block_size + input_padding);
@@ -186,7 +187,7 @@ TEST(NextToken, StreamErrorIsAReadError)
 #ifdef _WIN32
     // Reading a stream whose descriptor is closed fails (a stream opened
     // for writing only just ends under wine).
-    std::FILE* w = std::tmpfile();
+    std::FILE* w = scratch_file();
     ASSERT_TRUE(w);
     std::fputs("4 2 1", w);
     std::rewind(w);

@@ -224,6 +224,13 @@ TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
     if (std::numeric_limits<long double>::digits < 55 ||
         std::numeric_limits<long double>::min_exponent > -1100)
         GTEST_SKIP() << "long double cannot hold the halves between doubles";
+    // The reference must round these right: MinGW-w64's strtod, for one,
+    // gives the least normal double for the tie between the third and the
+    // fourth least subnormals, which is the fourth.
+    const std::string tie = half_above(std::ldexp(3.0, -1074));
+    if (bits(std::strtod(tie.c_str(), nullptr)) != bits(std::ldexp(4.0, -1074)))
+        GTEST_SKIP() << "this C library's strtod misrounds " << tie.substr(0, 24)
+                     << "... (3.5 times the least subnormal): it is no reference here";
     std::vector<double> v = {0.0, 1.0, std::numeric_limits<double>::max()};
     for (double start : {std::ldexp(1.0, -1074), std::ldexp(1.0, -1022), 1.0, 9007199254740992.0,
                          std::numeric_limits<double>::max()}) {

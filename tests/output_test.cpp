@@ -1,5 +1,6 @@
 // The report's number formatting against printf, byte for byte.
 #include "fitreport/output.h"
+#include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST(Output, IntegersPrintAsPrintf)
 
 TEST(Output, FullBuffersGoToTheStreamInOrder)
 {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     std::vector<char> buf(output_item_max);
     output out;
     output_to_stream(out, f, buf.data(), buf.size());
@@ -214,7 +215,7 @@ TEST(Output, AFailedWriteIsReported)
 #ifdef _WIN32
     // Windows has no device that refuses writes: a stream whose descriptor
     // is closed refuses them.
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     ASSERT_TRUE(f);
     _close(_fileno(f));
 #else
