@@ -4,8 +4,11 @@
 # reg_predict with their C++ signatures; the import library offers those two
 # and nothing else; the DLL imports system DLLs only and the program those
 # and regfit.dll, so that both run with nothing installed (the MinGW runtime
-# is linked in); neither has static constructors of our code.  Exit handlers
-# are not checked here: the MinGW start-up code registers its own.
+# is linked in); neither has static constructors of our code; the program
+# reads and prints its numbers itself, with no conversion or locale function
+# of the C library (but fprintf and vfprintf, with which MinGW's start-up
+# code reports its own failures).  Exit handlers are not checked here: the
+# MinGW start-up code registers its own.
 set -u
 objdump=$1 nm=$2 dll=$3 implib=$4 exe=$5 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -39,5 +42,9 @@ imports "$exe" 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-crt-[a-z0-9-]
 for f in "$dll" "$exe"; do
   "$nm" "$f" | grep -q '_GLOBAL__sub_I_' && fail "$f has static constructors"
 done
+conversions=$("$nm" "$exe" | awk '{print $NF}' | sed 's/^__imp_//' |
+  grep -E '^(_*strto[a-z_]*|ato[fil]|[a-z_0-9]*printf[a-z_]*|[a-z_0-9]*scanf[a-z_]*|_?setlocale|_?wsetlocale|localeconv|_configthreadlocale|_?create_locale|_?free_locale)$' |
+  grep -vxE 'v?fprintf' | sort -u)
+[ -z "$conversions" ] || fail "$exe converts numbers through the C library:"$'\n'"$conversions"
 [ $status -eq 0 ] && echo "exports, imports and start-up of the Windows deliverables are as required"
 exit $status
