@@ -19,13 +19,4 @@ set(CPACK_COMPONENTS_ALL runtime development program)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_PROGRAM_DEPENDS runtime)
 
-# Windows: one .zip of everything instead, to unpack anywhere: bin/ with
-# fitreport.exe and regfit.dll, lib/ with the import library, the CMake
-# package and regfit.pc, include/, the manual pages and the licence.
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "regfit-${PROJECT_VERSION}-win64")
-  set(CPACK_PACKAGING_INSTALL_PREFIX "/")
-endif()
-
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN: makes
-# the Windows .zip with cpack and checks its contents; unpacks it into a
+# the Windows .zip with cpack as the README says, checks that it lands in the
+# build folder as regfit-VERSION-Windows-x86_64.zip, and its contents; unpacks it into a
 # scratch folder, runs the program from its bin/ there (it finds regfit.dll
 # beside it, and needs nothing else), and builds the example program against
 # the unpacked tree through find_package with the MinGW compiler of the
@@ -12,17 +13,20 @@ build=$1 scratch=$2 src=$3 version=$4 toolchain=$5
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
-mkdir -p "$scratch"
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/packages" >/dev/null
-zip=$scratch/packages/regfit-$version-win64.zip
-[ -f "$zip" ] || fail "cpack made no $(basename "$zip")"
+mkdir -p "$scratch/cwd"
+touch "$scratch/stamp"
+(cd "$scratch/cwd" && cpack --config "$build/CPackConfig.cmake" >/dev/null)
+name=regfit-$version-Windows-x86_64
+made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar*' -o -name '*.zip' \) \
+       -printf '%f\n')
+[ "$made" = "$name.zip" ] || fail "cpack made '$made' in the build folder, not $name.zip"
 
-(cd "$scratch" && cmake -E tar xf "$zip")
-root=$scratch/regfit-$version-win64
+(cd "$scratch" && cmake -E tar xf "$build/$name.zip")
+root=$scratch/$name
 for p in bin/fitreport.exe bin/regfit.dll lib/libregfit.dll.a include/regfit/regfit.h \
          lib/cmake/regfit/regfitConfig.cmake lib/cmake/regfit/regfitTargets.cmake \
          share/doc/regfit/LICENSE share/man/man1/fitreport.1 share/man/man3/regfit.3; do
-  [ -f "$root/$p" ] || fail "$p is not in $(basename "$zip")"
+  [ -f "$root/$p" ] || fail "$p is not in $name.zip"
 done
 strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll' || true)
 [ -z "$strays" ] || fail "bin/ holds more than the program and the DLL: $strays"
