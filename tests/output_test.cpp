@@ -174,7 +174,7 @@ TEST(Output, NumbersPrintAsPrintfOnRandomValues)
         for (double v : {any, usual, -usual})
             for (int decimals : {6, 9})
                 ASSERT_EQ(formatted(v, decimals), printed(v, decimals))
-                    << "bits " << std::hex << rng() << " decimals " << decimals;
+                    << "value " << std::hexfloat << v << " decimals " << decimals;
     }
 }
 
