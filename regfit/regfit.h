@@ -16,10 +16,11 @@
  * arithmetic) and no multiplication and addition are contracted into a
  * fused multiply-add (the library is built with -ffp-contract=off and
  * without fast math).  The results do not depend on byte order or word
- * size: x86-64, aarch64, s390x and i686 Linux give the same bits, and so
- * does Windows x86-64 with the DLL built by MinGW-w64's g++ (proven under
- * wine, not with MSVC, whose C++ names differ: link the DLL from MinGW
- * code).  Where a result is NaN, its sign bit and payload are the
+ * size: Linux on x86-64, aarch64, armel, armhf, i686, mips64el, mipsel,
+ * ppc64el, ppc64, riscv64 and s390x gives the same bits (proven natively on
+ * x86-64 and under qemu-user elsewhere), and so does Windows x86-64 with
+ * the DLL built by MinGW-w64's g++ (proven under wine, not with MSVC, whose
+ * C++ names differ: link the DLL from MinGW code).  Where a result is NaN, its sign bit and payload are the
  * machine's and may differ.
  *
  * Row-pointer matrix: an array of pointers to rows, each row a contiguous
