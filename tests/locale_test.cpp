@@ -2,6 +2,7 @@
 // own arithmetic does both, and no locale has a say in it.
 #include "fitreport/number.h"
 #include "fitreport/output.h"
+#include "tests/formatted.h"
 #include "tools/problems.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string formatted(double v, int decimals)
-{
-    char buf[2 * output_item_max];
-    output out;
-    output_discard(out, buf, sizeof buf);
-    if (decimals == 6)
-        put_lf(out, v);
-    else
-        put_9lf(out, v);
-    return std::string(out.buf, out.pos);
-}
 
 struct results {
     std::vector<int> status;

@@ -1,5 +1,6 @@
 // The report's number formatting against printf, byte for byte.
 #include "fitreport/output.h"
+#include "tests/formatted.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,6 @@
 #endif
 
 namespace {
-
-std::string formatted(double v, int decimals)
-{
-    char buf[2 * output_item_max];
-    output out;
-    output_discard(out, buf, sizeof buf);
-    if (decimals == 6)
-        put_lf(out, v);
-    else
-        put_9lf(out, v);
-    return std::string(out.buf, out.pos);
-}
 
 // printf's output, but for NaNs, which print as "nan" whatever their sign.
 std::string printed(double v, int decimals)
