@@ -1,3 +1,4 @@
+// One run over a data file: the header, the storage, the records, the fit and the report, and the run's status.
 #include "fitreport/run.h"
 
 #include "fitreport/messages.h"

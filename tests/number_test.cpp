@@ -1,3 +1,4 @@
+// The numbers tokens spell: parse_real and parse_int against strtod and the grammar, and the one-pass plain decimals.
 #include "fitreport/number.h"
 #include "tools/problems.h"
 

@@ -1,3 +1,4 @@
+// reg_predict after reg_fit: estimates, fitted values and their variances, with and without the constraints.
 #include "regfit/regfit.h"
 #include "tools/problems.h"
 
