@@ -22,7 +22,7 @@ void make_labels(labels& l, char letter)
     }
 }
 
-void put_label_slow(output& out, char letter, int j)
+void put_label_piecewise(output& out, char letter, int j)
 {
     const char open[] = {' ', ' ', letter, '('};
     put_text(out, open, sizeof open);

@@ -20,13 +20,13 @@ struct labels {
 
 void make_labels(labels& l, char letter);
 
-// Subscripts past the table.
-void put_label_slow(output& out, char letter, int j);
+// Subscripts past the table: the label put piece by piece.
+void put_label_piecewise(output& out, char letter, int j);
 
 inline void put_label(output& out, const labels& l, int j)
 {
     if (j >= label_count)
-        return put_label_slow(out, l.letter, j);
+        return put_label_piecewise(out, l.letter, j);
     reserve(out);
     std::memcpy(out.pos, l.text[j], sizeof l.text[j]);
     out.pos += l.length[j];

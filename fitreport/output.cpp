@@ -29,7 +29,7 @@ bool output_flush(output& out)
     return !out.failed;
 }
 
-void put_text_slow(output& out, const char* s, std::size_t len)
+void put_text_flushing(output& out, const char* s, std::size_t len)
 {
     while (len > 0) {
         if (out.pos == out.end)

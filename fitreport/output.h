@@ -38,12 +38,14 @@ inline void reserve(output& out)
         output_flush(out);
 }
 
-void put_text_slow(output& out, const char* s, std::size_t len);
+// Text longer than the room left: copied a buffer at a time, flushing
+// between.
+void put_text_flushing(output& out, const char* s, std::size_t len);
 
 inline void put_text(output& out, const char* s, std::size_t len)
 {
     if (static_cast<std::size_t>(out.end - out.pos) < len)
-        return put_text_slow(out, s, len);
+        return put_text_flushing(out, s, len);
     std::memcpy(out.pos, s, len);
     out.pos += len;
 }
