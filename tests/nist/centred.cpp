@@ -38,11 +38,12 @@ void centre_and_scale(int npt, int npr, double** x, double* m, double* s)
 void map_back(int npr, const double* m, const double* s, double* par, double** a, double s2,
               double* b, double* se)
 {
-    std::vector<double> v(npr, 0.0);
+    std::vector<double> storage(static_cast<std::size_t>(npr), 0.0);
+    double* v = storage.data();
     for (int j = 1; j < npr; ++j) {
         v[j] = 1;  // the unit vector e_j
         double bj, var;
-        reg_predict(npr, v.data(), par, a, s2, bj, var);
+        reg_predict(npr, v, par, a, s2, bj, var);
         b[j] = bj / s[j];
         se[j] = std::sqrt(var) / s[j];
         v[j] = 0;
@@ -51,7 +52,7 @@ void map_back(int npr, const double* m, const double* s, double* par, double** a
     for (int j = 1; j < npr; ++j)
         v[j] = -(m[j] / s[j]);
     double var;
-    reg_predict(npr, v.data(), par, a, s2, b[0], var);
+    reg_predict(npr, v, par, a, s2, b[0], var);
     se[0] = std::sqrt(var);
 }
 
