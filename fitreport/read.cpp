@@ -62,14 +62,19 @@ std::uint64_t values_of(int count)
     return count > 0 ? static_cast<std::uint64_t>(count) : 0;
 }
 
-// The values of the records that the counts call for: npt observations of
-// 2 + npr values and nc constraints of 1 + npr (a constraint is its value
-// alone when npr is not positive).  Below 2^63 for any counts of int range,
-// so the sum cannot wrap.
+// The values of the npt observations the counts call for, 2 + npr each.
+std::uint64_t observation_values(const storage& s)
+{
+    return values_of(s.npt) * (2 + values_of(s.npr));
+}
+
+// The values of the records that the counts call for: the observations
+// and nc constraints of 1 + npr (a constraint is its value alone when npr is
+// not positive).  Below 2^63 for any counts of int range, so the sum cannot
+// wrap.
 std::uint64_t record_values(const storage& s)
 {
-    std::uint64_t row = values_of(s.npr);
-    return values_of(s.npt) * (2 + row) + values_of(s.nc) * (1 + row);
+    return observation_values(s) + values_of(s.nc) * (1 + values_of(s.npr));
 }
 
 // The usual value, a plain decimal that ends inside a padded block, scanned
@@ -181,7 +186,7 @@ bool read_observations(reader& r, storage& s, double& ss)
 bool read_constraints(reader& r, storage& s)
 {
     make_labels(r.row_labels, 'c');
-    r.first = values_of(s.npt) * (2 + values_of(s.npr));
+    r.first = observation_values(s);
     r.width = 1 + values_of(s.npr);
     r.lead = 1;
     for (int q = 0; q < s.nc; ++q) {
