@@ -46,46 +46,32 @@ struct decimal {
     const char* last;
 };
 
-// Appends the run of digits at p..end-1 to m; returns where it stops.
-const char* digits(const char* p, const char* end, std::uint64_t& m)
+// Reads p..end-1, where *end is a NUL that ends the scan, as digits with an
+// optional fraction, at least one digit in all, and then an optional
+// exponent; false if it is anything else.  The exponent's digits are added
+// up only while it is below 10^5, so it ends at most 999,999, however many
+// digits it has (from 10^5 on, any token_max digits lie past both ends of
+// the range either way); with at most token_max digits before and after the
+// point, e10 stays far inside int.
+bool scan_decimal(const char* p, const char* end, decimal& d)
 {
-    for (; p < end && is_digit(*p); ++p)
-        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    return p;
-}
-
-// Reads s[i..len-1] as digits with an optional fraction, at least one digit
-// in all, and then an optional exponent; false if it is anything else.
-// len <= token_max, so the counts and the exponent, which stops growing
-// past 10^5, stay far inside int.
-bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
-{
-    const char* p = s + i;
-    const char* end = s + len;
     d.m = 0;
     d.first = p;
-    const char* whole = p;
-    p = digits(p, end, d.m);
-    std::ptrdiff_t count = p - whole;
-    std::ptrdiff_t fraction = 0;
-    if (p < end && *p == '.') {
-        const char* first = ++p;
-        p = digits(p, end, d.m);
-        fraction = p - first;
-        count += fraction;
-    }
+    std::ptrdiff_t whole, fraction;
+    p = scan_digits(p, d.m, whole, fraction);
+    std::ptrdiff_t count = whole + fraction;
     if (count == 0)
         return false;
     d.last = p;
 
-    std::int64_t exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
+    int exponent = 0;
+    if (*p == 'e' || *p == 'E') {
         ++p;
         bool negative = false;
-        if (p < end && (*p == '+' || *p == '-'))
+        if (*p == '+' || *p == '-')
             negative = *p++ == '-';
         const char* first = p;
-        for (; p < end && is_digit(*p); ++p)
+        for (; is_digit(*p); ++p)
             if (exponent < 100000)
                 exponent = exponent * 10 + (*p - '0');
         if (p == first)
@@ -96,7 +82,7 @@ bool scan_decimal(const char* s, std::size_t i, std::size_t len, decimal& d)
     if (p != end)
         return false;
     d.exact = count <= 19;
-    d.e10 = static_cast<int>(exponent - fraction);
+    d.e10 = exponent - static_cast<int>(fraction);
     return true;
 }
 
@@ -272,23 +258,28 @@ number_status parse_real(const char* s, std::size_t len, double& v)
 {
     if (len > token_max)
         return number_invalid;
+    // The scan needs a byte after the token that ends it: a copy has one.
+    char text[token_max + 1];
+    std::memcpy(text, s, len);
+    text[len] = '\0';
     std::size_t i = 0;
     bool negative = false;
-    if (i < len && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    if (i < len && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
 
     const double inf = std::numeric_limits<double>::infinity();
-    bool word = i < len && !is_digit(s[i]) && s[i] != '.';
-    if (word && (equals_word(s + i, len - i, "inf") || equals_word(s + i, len - i, "infinity"))) {
+    bool word = i < len && !is_digit(text[i]) && text[i] != '.';
+    if (word && (equals_word(text + i, len - i, "inf") ||
+                 equals_word(text + i, len - i, "infinity"))) {
         v = negative ? -inf : inf;
         return number_ok;
     }
-    if (word && equals_word(s + i, len - i, "nan")) {
+    if (word && equals_word(text + i, len - i, "nan")) {
         v = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
         return number_ok;
     }
     decimal d;
-    if (!scan_decimal(s, i, len, d))
+    if (!scan_decimal(text + i, text + len, d))
         return number_invalid;
     double r;
     if (!value_one_rounding(d, r)) {

@@ -50,7 +50,8 @@ inline bool is_digit(char ch)
     return static_cast<unsigned>(ch - '0') < 10;
 }
 
-// Appends the digits at p to m and returns the first byte that is not one.
+// Appends the digits at p to m, modulo 2^64, and returns the first byte
+// that is not one.
 inline const char* append_digits(const char* p, std::uint64_t& m)
 {
     for (;; ++p) {
@@ -61,24 +62,37 @@ inline const char* append_digits(const char* p, std::uint64_t& m)
     }
 }
 
-// Scans a plain decimal at p and returns the first byte after it, or null
-// where the bytes there do not begin one.  The scan stops only at a byte
-// that is neither a digit nor the point, so the bytes must end with such a
-// byte; whether the token ends there is the caller's to check.
-inline const char* scan_plain(const char* p, plain_decimal& d)
+// The one scan of a decimal's digits, for the one-pass reader and the
+// general parser alike: digits at p with an optional '.' among or after
+// them, appended to m (modulo 2^64, so exact for up to 19 digits); whole and
+// fraction count those before and after the point.  Returns the first byte
+// after them.  The scan stops only at a byte that is neither a digit nor the
+// point, so the bytes must end with such a byte.
+inline const char* scan_digits(const char* p, std::uint64_t& m, std::ptrdiff_t& whole,
+                               std::ptrdiff_t& fraction)
 {
-    d.negative = *p == '-';
-    p += d.negative;
     const char* first = p;
-    std::uint64_t m = 0;  // wraps past 19 digits, which are refused below
     p = append_digits(p, m);
-    std::ptrdiff_t whole = p - first;
-    std::ptrdiff_t fraction = 0;
+    whole = p - first;
+    fraction = 0;
     if (*p == '.') {
         const char* point = ++p;
         p = append_digits(p, m);
         fraction = p - point;
     }
+    return p;
+}
+
+// Scans a plain decimal at p and returns the first byte after it, or null
+// where the bytes there do not begin one, under the same rule for its end
+// as scan_digits; whether the token ends there is the caller's to check.
+inline const char* scan_plain(const char* p, plain_decimal& d)
+{
+    d.negative = *p == '-';
+    p += d.negative;
+    std::uint64_t m = 0;  // wraps past 19 digits, which are refused below
+    std::ptrdiff_t whole, fraction;
+    p = scan_digits(p, m, whole, fraction);
     if (whole + fraction == 0 || whole + fraction > 19)
         return nullptr;
     d.m = m;
