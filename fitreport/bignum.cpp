@@ -1,5 +1,5 @@
-// Whole numbers in 32-bit limbs: products by small factors, shifts,
-// comparison, subtraction and the divisions that reading and printing need.
+// Whole numbers in 32-bit limbs: products by small factors, shifts and the
+// divisions that reading and printing need.
 #include "fitreport/bignum.h"
 
 namespace {
@@ -81,27 +81,6 @@ int big_bit_length(const bignum& a)
     if (a.size == 0)
         return 0;
     return 32 * a.size - leading_zeros(a.limb[a.size - 1]);
-}
-
-int big_compare(const bignum& a, const bignum& b)
-{
-    if (a.size != b.size)
-        return a.size < b.size ? -1 : 1;
-    for (int i = a.size - 1; i >= 0; --i)
-        if (a.limb[i] != b.limb[i])
-            return a.limb[i] < b.limb[i] ? -1 : 1;
-    return 0;
-}
-
-void big_subtract(bignum& a, const bignum& b)
-{
-    std::uint64_t borrow = 0;
-    for (int i = 0; i < a.size; ++i) {
-        std::uint64_t t = std::uint64_t{a.limb[i]} - (i < b.size ? b.limb[i] : 0) - borrow;
-        a.limb[i] = static_cast<std::uint32_t>(t & limb_mask);
-        borrow = t >> 63;  // t wrapped below zero
-    }
-    trim(a);
 }
 
 std::uint32_t big_divide_small(bignum& a, std::uint32_t d)

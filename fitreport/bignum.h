@@ -32,12 +32,6 @@ void big_shift_left(bignum& a, int k);
 // The number of bits of a: 0 for zero, otherwise 1 + the index of its top bit.
 int big_bit_length(const bignum& a);
 
-// -1, 0 or 1 as a < b, a == b or a > b.
-int big_compare(const bignum& a, const bignum& b);
-
-// a - b, for a >= b.
-void big_subtract(bignum& a, const bignum& b);
-
 // a / d (d > 0) into a; returns the remainder.
 std::uint32_t big_divide_small(bignum& a, std::uint32_t d);
 

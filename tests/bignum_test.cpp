@@ -26,6 +26,30 @@ std::vector<std::uint32_t> limbs(const bignum& a)
     return std::vector<std::uint32_t>(a.limb, a.limb + a.size);
 }
 
+// -1, 0 or 1 as a < b, a == b or a > b.
+int compare(const bignum& a, const bignum& b)
+{
+    if (a.size != b.size)
+        return a.size < b.size ? -1 : 1;
+    for (int i = a.size - 1; i >= 0; --i)
+        if (a.limb[i] != b.limb[i])
+            return a.limb[i] < b.limb[i] ? -1 : 1;
+    return 0;
+}
+
+// a - b, for a >= b.
+void subtract(bignum& a, const bignum& b)
+{
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < a.size; ++i) {
+        std::uint64_t t = std::uint64_t{a.limb[i]} - (i < b.size ? b.limb[i] : 0) - borrow;
+        a.limb[i] = static_cast<std::uint32_t>(t);
+        borrow = t >> 63;  // t wrapped below zero
+    }
+    while (a.size > 0 && a.limb[a.size - 1] == 0)
+        --a.size;
+}
+
 // floor(a / b) one bit at a time, and whether b divides a.
 std::uint64_t divide_by_bits(bignum a, const bignum& b, bool& inexact)
 {
@@ -36,8 +60,8 @@ std::uint64_t divide_by_bits(bignum a, const bignum& b, bool& inexact)
         if (step != 0)
             big_shift_left(a, 1);
         q <<= 1;
-        if (big_compare(a, d) >= 0) {
-            big_subtract(a, d);
+        if (compare(a, d) >= 0) {
+            subtract(a, d);
             q |= 1;
         }
     }
