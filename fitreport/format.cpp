@@ -236,6 +236,11 @@ bool scaled_one_rounding(double a, std::uint64_t& n)
 // (|v| < 2^1024, 10^9 < 2^30), its decimal digits nine at a time, and the
 // point before the last d of them.  Kept for |v| * 10^d >= 2^64, which
 // neither word path takes.
+// The longest whole number made here: m * 10^9 * 2^971 < 2^(53 + 30 + 971),
+// and a shift may take one limb more than the bits fill.
+static_assert((53 + 30 + 971 + 31) / 32 + 1 <= bignum_limbs,
+              "bignums hold the largest double times 10^9");
+
 __attribute__((noinline)) char* put_exact_bignum(char* p, int d, std::uint64_t bits)
 {
     int biased = static_cast<int>(bits >> 52);

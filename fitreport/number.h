@@ -28,9 +28,11 @@ number_status parse_int(const char* s, std::size_t len, int& v);
 // one of "inf", "infinity" and "nan" in any case.  The result is the
 // correctly rounded double, ties to even, from the program's own arithmetic
 // (one IEEE rounding where that is exact, whole numbers of many bits
-// otherwise), so no locale and no C library has a say; values too small
-// become subnormal or zero, and a finite literal that rounds past the
-// largest double is out of range.
+// otherwise), so no locale and no C library has a say.  Values too small
+// become subnormal or zero.  A finite literal of at least 2^1024 - 2^970,
+// the half between the largest double and 2^1024, rounds past the largest
+// double (the half itself goes to the even 2^1024) and is out of range; a
+// smaller one, though it may lie above the largest double, reads as it.
 number_status parse_real(const char* s, std::size_t len, double& v);
 
 // The usual token of a data file, scanned in the same pass that finds its
