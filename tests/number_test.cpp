@@ -1,5 +1,7 @@
-// The numbers tokens spell: parse_real and parse_int against strtod and the grammar, and the one-pass plain decimals.
+// The numbers tokens spell: parse_real and parse_int against the grammar,
+// the tests' own exact reference and strtod, and the one-pass plain decimals.
 #include "fitreport/number.h"
+#include "tests/exact_decimal.h"
 #include "tools/problems.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,22 @@ TEST(ParseReal, ReadsHugeExponentsAndLongDigitStrings)
     }
 }
 
+// Past the largest double, up to the half between it and 2^1024 (just
+// below 2^1024 - 2^970), a literal still rounds to the largest double.
+TEST(ParseReal, FiniteLiteralBelowTheHalfPastTheLargestDoubleReadsAsIt)
+{
+    for (const char* text : {"1.797693134862315708e308", "1.797693134862315807e308",
+                             "17976931348623158079372897140530341507993413271003782693617377898044"
+                             "49682927647509466490179775872070963302864166928879109465555478519404"
+                             "02630657488671505820681908902000708383676273854845817711531764475730"
+                             "27006985557136695962284291481986083493647529271907416844436551070434"
+                             "2711559699508093042880177904174497791.999"}) {
+        double v = canary();
+        EXPECT_EQ(parse_real(text, v), number_ok) << text;
+        EXPECT_EQ(bits(v), bits(std::numeric_limits<double>::max())) << text;
+    }
+}
+
 TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
 {
     for (const char* text : {"1e309", "-1e999", "1.8e308",
@@ -144,9 +162,10 @@ TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
     }
 }
 
-// strtod in the C locale is correctly rounded; the parser must agree with it
-// on every decimal, however many digits and whatever the exponent.
-TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
+// The parser must give the correctly rounded double of every decimal,
+// however many digits and whatever the exponent: the exact reference's, and
+// that of strtod, which is correctly rounded in the C locale.
+TEST(ParseReal, AgreesWithTheExactReferenceAndStrtodOnRandomDecimals)
 {
     std::mt19937_64 rng(1);
     auto digits = [&](int n) { return random_digits(rng, n); };
@@ -184,54 +203,44 @@ TEST(ParseReal, AgreesWithStrtodOnRandomDecimals)
             text = "." + digits(1 + static_cast<int>(rng() % 25)) + "E" +
                    (rng() % 2 ? "-30" : "30") + std::to_string(rng() % 10);
         }
+        double exact = canary();
+        bool in_range = exact_double(text, exact);
         double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(in_range, !std::isinf(expected)) << text;
         double v = canary();
         int r = parse_real(text, v);
-        if (std::isinf(expected)) {
+        if (!in_range) {
             ASSERT_EQ(r, number_out_of_range) << text;
         } else {
             ASSERT_EQ(r, number_ok) << text;
+            ASSERT_EQ(bits(v), bits(exact)) << text;
             ASSERT_EQ(bits(v), bits(expected)) << text;
         }
     }
 }
 
-// The exact decimal of the half between v and the next double up, as
-// "D.DDDe-X" without trailing zeros, from long double, which holds it
-// exactly where it has more than 53 bits and a wider exponent.
-std::string half_above(double v)
+// Whether the host's strtod rounds the tie between the third and the fourth
+// least subnormals to the fourth, the even one: MinGW-w64's, for one, gives
+// the least normal double.
+bool strtod_rounds_subnormal_ties()
 {
-    long double next = v == std::numeric_limits<double>::max()
-                           ? static_cast<long double>(v) + std::ldexp(1.0L, 971)
-                           : static_cast<long double>(std::nextafter(v, std::numeric_limits<double>::infinity()));
-    long double half = (static_cast<long double>(v) + next) / 2;
-    std::vector<char> buf(1200);
-    std::snprintf(buf.data(), buf.size(), "%.1000Le", half);
-    std::string text = buf.data();
-    std::size_t e = text.find('e');
-    std::size_t last = text.find_last_not_of('0', e - 1);
-    if (text[last] == '.')
-        --last;
-    return text.substr(0, last + 1) + text.substr(e);
+    double expected = std::ldexp(4.0, -1074);
+    return bits(std::strtod(half_above(std::ldexp(3.0, -1074)).c_str(), nullptr)) == bits(expected);
 }
 
 // Decimals on, just below and just above the half between two doubles,
 // with up to 767 significant digits and padded to the reader's limit: ties
 // go to even, and one digit far out decides the rest.  Taken from the
 // least subnormals, the subnormal boundary, 1, random doubles and the
-// largest ones.
-TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
+// largest ones.  The exact reference decides everywhere; strtod is a second
+// opinion where it rounds these right.
+TEST(ParseReal, AgreesWithTheExactReferenceOnHalvesBetweenDoubles)
 {
-    if (std::numeric_limits<long double>::digits < 55 ||
-        std::numeric_limits<long double>::min_exponent > -1100)
-        GTEST_SKIP() << "long double cannot hold the halves between doubles";
-    // The reference must round these right: MinGW-w64's strtod, for one,
-    // gives the least normal double for the tie between the third and the
-    // fourth least subnormals, which is the fourth.
-    const std::string tie = half_above(std::ldexp(3.0, -1074));
-    if (bits(std::strtod(tie.c_str(), nullptr)) != bits(std::ldexp(4.0, -1074)))
-        GTEST_SKIP() << "this C library's strtod misrounds " << tie.substr(0, 24)
-                     << "... (3.5 times the least subnormal): it is no reference here";
+    const bool strtod_too = strtod_rounds_subnormal_ties();
+    if (!strtod_too)
+        std::printf("note: this C library's strtod misrounds %.24s... (3.5 times the least "
+                    "subnormal), so only the exact reference checks the halves here\n",
+                    half_above(std::ldexp(3.0, -1074)).c_str());
     std::vector<double> v = {0.0, 1.0, std::numeric_limits<double>::max()};
     for (double start : {std::ldexp(1.0, -1074), std::ldexp(1.0, -1022), 1.0, 9007199254740992.0,
                          std::numeric_limits<double>::max()}) {
@@ -247,6 +256,7 @@ TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
         if (std::isfinite(x))
             v.push_back(x);
     }
+    int checked = 0;
     for (double x : v) {
         if (!std::isfinite(x))
             continue;
@@ -261,21 +271,29 @@ TEST(ParseReal, AgreesWithStrtodOnHalvesBetweenDoubles)
              {half, below, digits + std::string(room + 1, '0') + exponent,
               digits + std::string(room, '0') + "1" + exponent, "-" + below}) {
             ASSERT_LE(text.size(), token_max);
-            double expected = std::strtod(text.c_str(), nullptr);
+            double exact = canary();
+            bool in_range = exact_double(text, exact);
             double got = canary();
             int r = parse_real(text, got);
-            if (std::isinf(expected)) {
+            if (!in_range) {
                 ASSERT_EQ(r, number_out_of_range) << text.substr(0, 60);
             } else {
                 ASSERT_EQ(r, number_ok) << text.substr(0, 60);
-                ASSERT_EQ(bits(got), bits(expected)) << text.substr(0, 60) << " size " << text.size();
+                ASSERT_EQ(bits(got), bits(exact)) << text.substr(0, 60) << " size " << text.size();
             }
+            if (strtod_too) {
+                ASSERT_EQ(bits(std::strtod(text.c_str(), nullptr)), bits(in_range ? exact : HUGE_VAL))
+                    << text.substr(0, 60);
+            }
+            ++checked;
         }
     }
+    EXPECT_GT(checked, 7000);
 }
 
 // The one-pass scan of the usual token, over bytes that go on past it as a
-// padded block does: the value, where it gives one, is strtod's.
+// padded block does: the value, where it gives one, is the exact
+// reference's and strtod's.
 struct plain_result {
     bool scanned;  // a plain decimal ending at the token's end
     bool valued;   // one rounding gives its value
@@ -293,7 +311,7 @@ plain_result scan(const std::string& token)
     return r;
 }
 
-TEST(PlainDecimal, ValuesAgreeWithStrtodUpToTheOneRoundingBoundary)
+TEST(PlainDecimal, ValuesAgreeWithTheExactReferenceUpToTheOneRoundingBoundary)
 {
     std::mt19937_64 rng(3);
     auto digits = [&](int n) { return random_digits(rng, n); };
@@ -316,8 +334,10 @@ TEST(PlainDecimal, ValuesAgreeWithStrtodUpToTheOneRoundingBoundary)
         ASSERT_EQ(r.scanned, digit_count >= 1 && digit_count <= 19) << token;
         if (!r.valued)
             continue;
-        double expected = std::strtod(token.c_str(), nullptr);
-        ASSERT_EQ(bits(r.value), bits(expected)) << token;
+        double exact = canary();
+        ASSERT_TRUE(exact_double(token, exact)) << token;
+        ASSERT_EQ(bits(r.value), bits(exact)) << token;
+        ASSERT_EQ(bits(r.value), bits(std::strtod(token.c_str(), nullptr))) << token;
     }
 }
 

@@ -1,5 +1,7 @@
-// The report's number formatting against printf, byte for byte.
+// The report's number formatting against the tests' own exact reference and
+// printf, byte for byte.
 #include "fitreport/output.h"
+#include "tests/exact_decimal.h"
 #include "tests/formatted.h"
 #include "tests/scratch_file.h"
 
@@ -28,6 +30,17 @@ std::string printed(double v, int decimals)
     char buf[512];
     std::snprintf(buf, sizeof buf, decimals == 6 ? "%lf" : "%.9lf", v);
     return buf;
+}
+
+// Empty where the report prints v as the exact reference and printf do;
+// otherwise the three, for the message.
+std::string disagreement(double v, int decimals)
+{
+    std::string ours = formatted(v, decimals), exact = exact_fixed(v, decimals),
+                theirs = printed(v, decimals);
+    if (ours == exact && ours == theirs)
+        return "";
+    return "printed " + ours + ", exactly " + exact + ", by printf " + theirs;
 }
 
 double from_bits(std::uint64_t b)
@@ -78,7 +91,7 @@ TEST(Output, NumbersPrintAsPrintfOnAdversarialValues)
 {
     for (double v : adversarial())
         for (int decimals : {6, 9})
-            ASSERT_EQ(formatted(v, decimals), printed(v, decimals)) << "decimals " << decimals;
+            ASSERT_EQ(disagreement(v, decimals), "") << "decimals " << decimals;
 }
 
 // The floating-point path rounds |v| * 10^d once and decides exactly only
@@ -115,7 +128,7 @@ TEST(Output, NumbersNextToAHalfOfTheLastPlacePrintAsPrintf)
 {
     for (int decimals : {6, 9})
         for (double v : near_halves(decimals))
-            ASSERT_EQ(formatted(v, decimals), printed(v, decimals))
+            ASSERT_EQ(disagreement(v, decimals), "")
                 << std::hexfloat << v << " decimals " << decimals;
 }
 
@@ -140,8 +153,8 @@ TEST(Output, NumbersPastTwoWordsPrintAsPrintf)
     }
     for (double x : v)
         for (int decimals : {6, 9}) {
-            ASSERT_EQ(formatted(x, decimals), printed(x, decimals)) << std::hexfloat << x;
-            ASSERT_EQ(formatted(-x, decimals), printed(-x, decimals)) << std::hexfloat << x;
+            ASSERT_EQ(disagreement(x, decimals), "") << std::hexfloat << x;
+            ASSERT_EQ(disagreement(-x, decimals), "") << std::hexfloat << x;
         }
 }
 
@@ -162,7 +175,7 @@ TEST(Output, NumbersPrintAsPrintfOnRandomValues)
         double usual = std::ldexp(static_cast<double>(rng() >> 11), -53 + static_cast<int>(rng() % 80) - 30);
         for (double v : {any, usual, -usual})
             for (int decimals : {6, 9})
-                ASSERT_EQ(formatted(v, decimals), printed(v, decimals))
+                ASSERT_EQ(disagreement(v, decimals), "")
                     << "value " << std::hexfloat << v << " decimals " << decimals;
     }
 }
