@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # same_as_baseline.sh GEN_DATA BASELINE PROGRAM: on generated problems of
 # several shapes, the program prints the same bytes as the plain baseline
-# (fscanf, printf and the loops as written) and exits as it does.
+# (fscanf, printf and the loops as written) and exits as it does; the last
+# three shapes write their reals with every digit ("%.17g", "%.17e") and at
+# huge magnitudes (gen_data's forms).
 # REGFIT_LAUNCHER, if set, is the command that runs the programs (an
 # emulator), its words separated by "|".
 set -u
@@ -9,7 +11,8 @@ gen=$1 baseline=$2 prog=$3 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5" "400 270 3 6"; do
+for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5" "400 270 3 6" \
+             "5000 10 2 7 g17" "2000 12 1 8 e17" "1000 10 2 9 huge"; do
   # shellcheck disable=SC2086
   "${launcher[@]}" "$gen" $shape >"$scratch/data"
   "${launcher[@]}" "$baseline" "$scratch/data" >"$scratch/expected"

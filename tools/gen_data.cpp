@@ -1,13 +1,24 @@
-// gen_data NPT NPR NC SEED: writes a data file of that shape to standard
-// output, the same bytes for the same arguments on every machine.
+// gen_data NPT NPR NC SEED [FORM]: writes a data file of that shape to
+// standard output, the same bytes for the same arguments on every machine.
 //
 // Observations are a linear model with a column of ones, regressors of a
 // few decimals and noise; weights lie between 0.5 and 2; the constraints
-// are independent rows of small whole coefficients.
+// are independent rows of small whole coefficients.  FORM says how the
+// reals are written:
+//   decimals  as few decimals as they have (the default): 1.234, -0.25000
+//   g17       the same doubles as "%.17g" writes them, every digit a tool
+//             keeps for a round trip: 1.2339999999999999
+//   e17       the same doubles as "%.17e": 1.23399999999999990e+00
+//   huge      "%.17g" of the regressors but the first times 1e39 and of the
+//             observations times 1e144 (each one IEEE product), about 1e41
+//             and 1e146; the weights and the constraints as in g17
+// Every form but the first needs a printf exact to 17 digits, as the C
+// libraries of glibc and MinGW-w64 are.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,6 +43,8 @@ whole below(std::uint64_t& s, whole n)
     return static_cast<whole>(next(s) % static_cast<std::uint64_t>(n));
 }
 
+enum form { decimals, g17, e17, huge };
+
 // Writes the decimal m / 10^places, with its sign.
 void put_decimal(std::FILE* f, whole m, int places)
 {
@@ -46,12 +59,36 @@ void put_decimal(std::FILE* f, whole m, int places)
         std::fprintf(f, "%s%" PRId64 ".%0*" PRId64, m < 0 ? "-" : "", units, places, part);
 }
 
+// Writes the real m / 10^places in the form, times scale for the huge one:
+// m and 10^places are exact doubles, so their quotient is the double nearest
+// the decimal, the one a reader of the decimal gets.
+void put_real(std::FILE* f, form how, whole m, int places, double scale = 1.0)
+{
+    if (how == decimals)
+        return put_decimal(f, m, places);
+    double power = 1.0;
+    for (int i = 0; i < places; ++i)
+        power *= 10.0;
+    double v = static_cast<double>(m) / power;
+    if (how == huge)
+        v *= scale;
+    std::fprintf(f, how == e17 ? "%.17e" : "%.17g", v);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::printf("usage: gen_data NPT NPR NC SEED\n");
+    const char* names[] = {"decimals", "g17", "e17", "huge"};
+    form how = decimals;
+    if (argc == 6) {
+        int i = 0;
+        while (i < 4 && std::strcmp(argv[5], names[i]) != 0)
+            ++i;
+        how = static_cast<form>(i);
+    }
+    if ((argc != 5 && argc != 6) || how > huge) {
+        std::printf("usage: gen_data NPT NPR NC SEED [decimals|g17|e17|huge]\n");
         return 2;
     }
     whole npt = std::strtoll(argv[1], nullptr, 10);
@@ -78,25 +115,26 @@ int main(int argc, char** argv)
             fit += x[static_cast<std::size_t>(j)] / 100 * b[static_cast<std::size_t>(j)];
         }
         whole y = fit + below(s, 2000001) - 1000000;
-        put_decimal(f, 500 + below(s, 1501), 3);
+        put_real(f, how, 500 + below(s, 1501), 3);
         std::fputc(' ', f);
-        put_decimal(f, y, 5);
+        put_real(f, how, y, 5, 1e144);
         for (int j = 0; j < npr; ++j) {
             std::fputc(' ', f);
             if (j == 0)
-                std::fputc('1', f);
+                put_real(f, how == huge ? g17 : how, 1, 0);
             else
-                put_decimal(f, x[static_cast<std::size_t>(j)], 4);
+                put_real(f, how, x[static_cast<std::size_t>(j)], 4, 1e39);
         }
         std::fputc('\n', f);
     }
     // Constraint q ties parameter q + 1 to a multiple of parameter q: rows
     // of a triangular system, so they are independent.
     for (int q = 0; q < nc; ++q) {
-        put_decimal(f, below(s, 2001) - 1000, 2);
+        put_real(f, how == huge ? g17 : how, below(s, 2001) - 1000, 2);
         for (int j = 0; j < npr; ++j) {
             whole c = j == q ? 1 : j == q + 1 ? -(1 + below(s, 3)) : 0;
-            std::fprintf(f, " %" PRId64, c);
+            std::fputc(' ', f);
+            put_real(f, how == huge ? g17 : how, c, 0);
         }
         std::fputc('\n', f);
     }
