@@ -1,9 +1,12 @@
 // Numbers from tokens: whole numbers, and reals read in one rounding where
-// that is exact and in whole numbers of many bits otherwise.
+// that is exact, from a 128-bit power of ten where that decides, and in
+// whole numbers of many bits otherwise.
 #include "fitreport/number.h"
 
 #include "fitreport/bignum.h"
+#include "fitreport/short_decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +39,9 @@ std::size_t digit_run(const char* s, std::size_t i, std::size_t len)
 }
 
 // The digits of a decimal token: its value is m * 10^e10 when the token
-// has at most 19 digits (exact is then true, and m cannot overflow).  The
-// digits, with the point if any, are first..last-1.
+// has at most 19 significant digits (exact is then true: leading zeros add
+// nothing to m, and m cannot overflow).  The digits, with the point if
+// any, are first..last-1.
 struct decimal {
     std::uint64_t m;
     int e10;
@@ -46,13 +50,19 @@ struct decimal {
     const char* last;
 };
 
+// The digits of first..last-1 from the first that is not zero on.
+std::ptrdiff_t significant_digits(const char* first, const char* last)
+{
+    while (first < last && (*first == '0' || *first == '.'))
+        ++first;
+    return (last - first) - (std::find(first, last, '.') != last);
+}
+
 // Reads p..end-1, where *end is a NUL that ends the scan, as digits with an
 // optional fraction, at least one digit in all, and then an optional
-// exponent; false if it is anything else.  The exponent's digits are added
-// up only while it is below 10^5, so it ends at most 999,999, however many
-// digits it has (from 10^5 on, any token_max digits lie past both ends of
-// the range either way); with at most token_max digits before and after the
-// point, e10 stays far inside int.
+// exponent; false if it is anything else.  With at most token_max digits
+// before and after the point and the exponent of scan_exponent, e10 stays
+// far inside int.
 bool scan_decimal(const char* p, const char* end, decimal& d)
 {
     d.m = 0;
@@ -63,25 +73,11 @@ bool scan_decimal(const char* p, const char* end, decimal& d)
     if (count == 0)
         return false;
     d.last = p;
-
-    int exponent = 0;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-')
-            negative = *p++ == '-';
-        const char* first = p;
-        for (; is_digit(*p); ++p)
-            if (exponent < 100000)
-                exponent = exponent * 10 + (*p - '0');
-        if (p == first)
-            return false;
-        if (negative)
-            exponent = -exponent;
-    }
-    if (p != end)
+    int exponent;
+    p = scan_exponent(p, exponent);
+    if (p != end)  // null included
         return false;
-    d.exact = count <= 19;
+    d.exact = count <= 19 || significant_digits(d.first, d.last) <= 19;
     d.e10 = exponent - static_cast<int>(fraction);
     return true;
 }
@@ -258,10 +254,11 @@ number_status parse_real(const char* s, std::size_t len, double& v)
 {
     if (len > token_max)
         return number_invalid;
-    // The scan needs a byte after the token that ends it: a copy has one.
-    char text[token_max + 1];
+    // The scan needs a byte after the token that ends it, and seven more
+    // that it may read: a copy has them.
+    char text[token_max + 8];
     std::memcpy(text, s, len);
-    text[len] = '\0';
+    std::memset(text + len, 0, 8);
     std::size_t i = 0;
     bool negative = false;
     if (i < len && (text[i] == '+' || text[i] == '-'))
@@ -282,7 +279,8 @@ number_status parse_real(const char* s, std::size_t len, double& v)
     if (!scan_decimal(text + i, text + len, d))
         return number_invalid;
     double r;
-    if (!value_one_rounding(d, r)) {
+    if (!value_one_rounding(d, r) &&
+        !(d.exact && d.m != 0 && short_decimal_value(d.m, d.e10, r))) {
         number_status status = value_exact(d, r);
         if (status != number_ok)
             return status;

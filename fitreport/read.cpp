@@ -5,6 +5,7 @@
 #include "fitreport/ieee_double.h"
 #include "fitreport/messages.h"
 #include "fitreport/number.h"
+#include "fitreport/short_decimal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,9 +78,12 @@ std::uint64_t record_values(const storage& s)
     return observation_values(s) + values_of(s.nc) * (1 + values_of(s.npr));
 }
 
-// The usual value, a plain decimal that ends inside a padded block, scanned
-// and converted in one pass over the block's bytes, without taking it as a
-// token first; false for any other, and nothing read.
+// The usual value, a decimal that ends inside a padded block, scanned and
+// converted in one pass over the block's bytes, without taking it as a
+// token first: a plain decimal in one rounding where that gives its value,
+// echoed by a copy of its characters where that prints it; one of more
+// digits, or with an exponent after them, from a 128-bit power of ten
+// where that decides it.  False for any other, and nothing read.
 __attribute__((always_inline)) inline bool read_value_one_pass(input& in, double& v, echo& e)
 {
     if (!in.padded)
@@ -88,11 +92,23 @@ __attribute__((always_inline)) inline bool read_value_one_pass(input& in, double
     while (is_space(*p))
         ++p;
     const char* end = scan_plain(p, e.d);
-    if (!end || end == in.end || !is_space(*end) || !plain_value_one_rounding(e.d, v))
+    if (!end || end == in.end)
         return false;
+    if (is_space(*end) && plain_value_one_rounding(e.d, v)) {
+        in.pos = end;
+        e.copy = echo_copies(p, e.d);
+        std::memcpy(e.text, p, sizeof e.text);
+        return true;
+    }
+    int exponent;
+    end = scan_exponent(end, exponent);
+    double value = 0.0;
+    if (!end || end == in.end || !is_space(*end) ||
+        (e.d.m != 0 && !short_decimal_value(e.d.m, exponent - e.d.fraction, value)))
+        return false;
+    v = e.d.negative ? -value : value;
     in.pos = end;
-    e.copy = echo_copies(p, e.d);
-    std::memcpy(e.text, p, sizeof e.text);
+    e.copy = false;
     return true;
 }
 

@@ -22,7 +22,7 @@ void halve(whole_number& a)
 
 // floor(a / b) for a < b * 2^(top + 1), one bit at a time from bit top
 // down; a keeps the remainder.
-std::uint64_t divide(whole_number& a, whole_number b, int top)
+std::uint64_t divide_bits(whole_number& a, whole_number b, int top)
 {
     shift_left(b, top);
     std::uint64_t q = 0;
@@ -152,6 +152,26 @@ std::uint32_t divide_small(whole_number& a, std::uint32_t d)
     return static_cast<std::uint32_t>(rest);
 }
 
+whole_number divide(whole_number& a, const whole_number& b)
+{
+    whole_number q;
+    int top = bit_length(a) - bit_length(b);
+    if (top < 0)
+        return q;
+    whole_number d = b;
+    shift_left(d, top);
+    q.assign(static_cast<std::size_t>(top / 32 + 1), 0);
+    for (int i = top; i >= 0; --i) {
+        if (compare(a, d) >= 0) {
+            subtract(a, d);
+            q[static_cast<std::size_t>(i / 32)] |= std::uint32_t(1) << (i % 32);
+        }
+        halve(d);
+    }
+    trim(q);
+    return q;
+}
+
 int compare(const whole_number& a, const whole_number& b)
 {
     if (a.size() != b.size())
@@ -269,7 +289,7 @@ bool exact_double(const std::string& token, double& v)
     else
         shift_left(den, unit);
     int q_top = top - unit;
-    std::uint64_t q = q_top < 0 ? 0 : divide(num, den, q_top);  // num is the rest now
+    std::uint64_t q = q_top < 0 ? 0 : divide_bits(num, den, q_top);  // num is the rest now
     whole_number twice_rest = num;
     shift_left(twice_rest, 1);
     int c = compare(twice_rest, den);

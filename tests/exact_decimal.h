@@ -23,6 +23,8 @@ void multiply_by_power_of_five(whole_number& a, int k);
 void shift_left(whole_number& a, int k);
 // a / d into a, and the remainder (d > 0).
 std::uint32_t divide_small(whole_number& a, std::uint32_t d);
+// floor(a / b) (b > 0); a keeps the remainder.
+whole_number divide(whole_number& a, const whole_number& b);
 // -1, 0 or 1 as a < b, a == b or a > b.
 int compare(const whole_number& a, const whole_number& b);
 // a - b, for a >= b.

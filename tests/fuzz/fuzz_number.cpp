@@ -2,9 +2,12 @@
 // every token parse_real reads must be a whole token of strtod's too, with
 // strtod's double (in the C locale, which the fuzzer never leaves), and
 // every double, the one read and the one the first eight bytes spell, must
-// print as printf prints it (NaNs aside, which print as "nan").
+// print as printf prints it (NaNs aside, which print as "nan").  The first
+// ten bytes also spell digits w and a power q for the short-decimal path,
+// whose value, wherever it decides one, must be strtod's for w * 10^q.
 #include "fitreport/format.h"
 #include "fitreport/number.h"
+#include "fitreport/short_decimal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,6 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double x;
         std::memcpy(&x, data, sizeof x);
         check_printed(x);
+    }
+    if (size >= 10) {
+        std::uint64_t w;
+        std::memcpy(&w, data, sizeof w);
+        int q = (data[8] | data[9] << 8) % 700 - 360;  // the table's powers, and a few past it
+        double decided;
+        if (w != 0 && short_decimal_value(w, q, decided)) {
+            std::string decimal = std::to_string(w) + "e" + std::to_string(q);
+            double expected = std::strtod(decimal.c_str(), nullptr);
+            if (std::memcmp(&decided, &expected, sizeof decided) != 0)
+                std::abort();
+        }
     }
     return 0;
 }
