@@ -1,5 +1,5 @@
 // Whole numbers in 32-bit limbs: products by small factors, shifts and the
-// divisions that reading and printing need.
+// divisions that reading needs.
 #include "fitreport/bignum.h"
 
 namespace {
@@ -182,44 +182,4 @@ std::uint64_t big_divide_64(bignum& a, const bignum& b, bool& inexact)
     for (int i = 0; i < n && !inexact; ++i)
         inexact = u[i] != 0;
     return std::uint64_t{digit[1]} << 32 | digit[0];
-}
-
-void big_shift_right_rounded(bignum& a, int k)
-{
-    if (k <= 0)
-        return;
-    int bits = big_bit_length(a);
-    if (k > bits) {  // a < 2^(k - 1): below the half
-        a.size = 0;
-        return;
-    }
-    auto bit = [&](int i) { return (a.limb[i / 32] >> (i % 32)) & 1u; };
-    bool half = bit(k - 1) != 0;
-    bool below = false;
-    for (int i = 0; i < (k - 1) / 32 && !below; ++i)
-        below = a.limb[i] != 0;
-    if ((k - 1) % 32 != 0)
-        below = below || (a.limb[(k - 1) / 32] & ((1u << ((k - 1) % 32)) - 1)) != 0;
-
-    int limbs = k / 32, shift = k % 32;
-    int size = a.size - limbs;
-    for (int i = 0; i < size; ++i) {
-        std::uint32_t low = a.limb[i + limbs] >> shift;
-        std::uint32_t high = shift != 0 && i + limbs + 1 < a.size
-                                 ? a.limb[i + limbs + 1] << (32 - shift)
-                                 : 0;
-        a.limb[i] = low | high;
-    }
-    a.size = size;
-    trim(a);
-    if (half && (below || (a.size > 0 && (a.limb[0] & 1) != 0))) {
-        // Add one, carrying through limbs of all ones.
-        int i = 0;
-        for (; i < a.size && a.limb[i] == 0xffffffffu; ++i)
-            a.limb[i] = 0;
-        if (i == a.size)
-            a.limb[a.size++] = 1;
-        else
-            ++a.limb[i];
-    }
 }

@@ -1,5 +1,5 @@
-// Whole numbers of a few thousand bits in 32-bit limbs, for the rare number
-// that neither one rounding nor two 64-bit words read or print exactly.
+// Whole numbers of a few thousand bits in 32-bit limbs, for the rare decimal
+// that neither one rounding nor a 128-bit power of ten reads exactly.
 // Limbs are kept least significant first in an array and combined in
 // 64-bit words only, so nothing depends on the host's byte order or word
 // size.
@@ -10,7 +10,7 @@
 
 // Room for 13,792 bits: the longest token's digits (4096 of them, below
 // 2^13607) and the powers of five and shifts that reading it takes, with
-// room to spare.  number.cpp and format.cpp check their bounds against it.
+// room to spare.  number.cpp checks its bound against it.
 constexpr int bignum_limbs = 431;
 
 struct bignum {
@@ -43,8 +43,5 @@ std::uint64_t big_top_64(const bignum& a, int& bits, bool& sticky);
 // floor(a / b), for b > 0 and a < b * 2^64, by long division in limbs;
 // inexact says whether b does not divide a.  a is used up.
 std::uint64_t big_divide_64(bignum& a, const bignum& b, bool& inexact);
-
-// a / 2^k rounded to nearest, ties to even.
-void big_shift_right_rounded(bignum& a, int k);
 
 #endif

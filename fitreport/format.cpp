@@ -1,11 +1,12 @@
 // Doubles in fixed notation: rounded in floating point where that is exact,
-// in two 64-bit words near a half, and in whole numbers of many bits for
-// the largest values.
+// in two 64-bit words near a half and up to 2^52, and above that, where
+// doubles are whole numbers, from one word or in base 10^9 from the powers
+// of two.
 #include "fitreport/format.h"
 
-#include "fitreport/bignum.h"
 #include "fitreport/bytes.h"
 #include "fitreport/ieee_double.h"
+#include "fitreport/powers_of_two.h"
 
 #include <cmath>
 #include <cstdint>
@@ -37,11 +38,22 @@ inline std::uint64_t four_digits(std::uint32_t n)
     return two_digits(high) | two_digits(n - 100 * high) << 16;
 }
 
-// The eight digits of n < 10^8, leading zeros included, the first lowest.
+// The eight digits of n < 10^8, leading zeros included, the first lowest,
+// worked out in lanes of one word: n's two halves of four digits in 32-bit
+// lanes, split into hundreds in 16-bit lanes and into tens in bytes.  Each
+// lane's quotient is a product and a shift, v * 10486 >> 20 = v / 100 for
+// v < 10^4 and v * 103 >> 10 = v / 10 for v < 100, and no product reaches
+// the next lane (v * 10486 < 2^27, v * 103 < 2^14); the bits shifted down
+// into a lane from the one above are masked off.
 inline std::uint64_t eight_digits(std::uint32_t n)
 {
-    std::uint32_t high = n / 10000;
-    return four_digits(high) | four_digits(n - 10000 * high) << 32;
+    std::uint64_t high = n / 10000;
+    std::uint64_t x = high | (n - 10000 * high) << 32;
+    std::uint64_t q = (x * 10486 >> 20) & 0x0000007f0000007fULL;
+    x = q | (x - 100 * q) << 16;
+    q = (x * 103 >> 10) & 0x000f000f000f000fULL;
+    x = q | (x - 10 * q) << 8;
+    return x | 0x3030303030303030ULL;
 }
 
 // Writes n < 10^4 in as many digits as it needs and returns the end.  The
@@ -113,88 +125,156 @@ char* put_scaled(char* p, std::uint64_t n)
     return put_fraction<d>(p, fraction);
 }
 
-// 2^k mod modulus, and 5^d: constant expressions for the check below.
-constexpr std::uint64_t power_of_two_mod(int k, std::uint64_t modulus)
-{
-    std::uint64_t r = 1;
-    for (int i = 0; i < k; ++i)
-        r = 2 * r % modulus;
-    return r;
-}
+// Two words, hi * 2^64 + lo.
+struct words {
+    std::uint64_t hi, lo;
+};
 
-constexpr std::uint64_t power_of_five(int d)
-{
-    std::uint64_t r = 1;
-    for (int i = 0; i < d; ++i)
-        r *= 5;
-    return r;
-}
-
-// Whether, for some m < 2^53 and s, x = m * 10^d / 2^s lies in [2^64 - 1/2,
-// 2^64), where its floor is 2^64 - 1 and rounds up to 2^64.  An x of that
-// size has s > d (x is no whole number), so x = m * 5^d / 2^t with t = s - d
-// >= 1, and m * 5^d must lie in [2^(t+64) - 2^(t-1), 2^(t+64)); m < 2^53 and
-// x >= 2^63 bound t by 2^(t+10) < 5^d.  The multiple of 5^d nearest below
-// 2^(t+64) is 2^(t+64) - r, r = 2^(t+64) mod 5^d, so x reaches the
-// interval exactly when r <= 2^(t-1).
-constexpr bool carries_past_64_bits(int d)
-{
-    for (int t = 1; (std::uint64_t(1) << (t + 10)) < power_of_five(d); ++t)
-        if (power_of_two_mod(t + 64, power_of_five(d)) <= (std::uint64_t(1) << (t - 1)))
-            return true;
-    return false;
-}
-static_assert(!carries_past_64_bits(6) && !carries_past_64_bits(9),
-              "the rounding of a quotient below 2^64 never carries out of 64 bits");
-
-// |v| * 10^d rounded to nearest, ties to even, into n, when the result is
-// below 2^64; false otherwise.  bits are those of |v| = m / 2^s exactly, m an
-// integer below 2^53, so m * 10^d < 2^83 is exact in two words hi, lo, and
-// n is x = m * 10^d / 2^s rounded: the quotient q by 2^s, plus one where
-// the first dropped bit is set and a later one, or q's last, is too.
-// q + 1 never wraps: a q of 2^64 - 1 that rounds up would need x in
-// [2^64 - 1/2, 2^64), which no double reaches (carries_past_64_bits).
+// m * 10^d / 2^s rounded to nearest, ties to even, for m < 2^53 and s >= 1,
+// the scaled |v| = m / 2^s < 2^52: m * 10^d < 2^83 is exact in two words,
+// and the result is its quotient by 2^s, plus one where the first dropped
+// bit is set and a later one, or the quotient's last, is too.
 template <int d>
-__attribute__((noinline)) bool scaled_exact_two_words(std::uint64_t bits, std::uint64_t& n)
+words scaled_two_words(std::uint64_t m, int s)
+{
+    if (s > 83)  // below 1/2: rounds to zero
+        return {0, 0};
+    // m * 10^d from 32-bit halves of m: neither partial product overflows.
+    std::uint64_t low = (m & 0xffffffffu) * scale_of(d);
+    std::uint64_t high = (m >> 32) * scale_of(d);  // < 2^51
+    std::uint64_t lo = low + (high << 32);
+    std::uint64_t hi = (high >> 32) + (lo < low);
+
+    words q;
+    std::uint64_t half, below;  // the first dropped bit, and any bit after it
+    if (s < 64) {
+        q = {hi >> s, (lo >> s) | (hi << (64 - s))};
+        half = (lo >> (s - 1)) & 1;
+        below = (lo & ((std::uint64_t(1) << (s - 1)) - 1)) != 0;
+    } else if (s == 64) {
+        q = {0, hi};
+        half = lo >> 63;
+        below = (lo << 1) != 0;
+    } else {
+        int t = s - 64;
+        q = {0, hi >> t};
+        half = (hi >> (t - 1)) & 1;
+        below = ((hi & ((std::uint64_t(1) << (t - 1)) - 1)) | lo) != 0;
+    }
+    std::uint64_t up = half & (below | (q.lo & 1));
+    q.lo += up;
+    q.hi += up & (q.lo == 0);
+    return q;
+}
+
+// Writes n / 10^d with d decimals, for n < 2^83, and returns the end:
+// the three 32-bit pieces of n divided by 10^d in turn, each remainder
+// below 10^d < 2^30 so that every step stays in one word; the top piece is
+// below 2^19 < 10^d, so the whole part has the other two.
+template <int d>
+char* put_scaled_wide(char* p, words n)
+{
+    const std::uint64_t scale = scale_of(d);
+    std::uint64_t t = n.hi << 32 | n.lo >> 32;
+    std::uint64_t whole_high = t / scale;
+    t = (t - whole_high * scale) << 32 | (n.lo & 0xffffffffu);
+    std::uint64_t whole_low = t / scale;
+    std::uint32_t fraction = static_cast<std::uint32_t>(t - whole_low * scale);
+    p = put_large_whole(p, whole_high << 32 | whole_low);
+    return put_fraction<d>(p, fraction);
+}
+
+// Writes '.' and d zeros, and returns the end.
+template <int d>
+char* put_zero_fraction(char* p)
+{
+    std::memcpy(p, ".000000000", d + 1);
+    return p + d + 1;
+}
+
+// The nine digits of n < 10^9, leading zeros included, at p.
+inline void put_nine_digits(char* p, std::uint32_t n)
+{
+    std::uint32_t first = n / 100000000;
+    *p = static_cast<char>('0' + first);
+    store_first_low(p + 1, eight_digits(n - 100000000 * first));
+}
+
+// Writes 0 < n < 10^9 in as many digits as it needs and returns the end:
+// its nine digits, of which the leading zeros are left out of the sixteen
+// bytes stored (the rest is written over next).
+inline char* put_top_limb(char* p, std::uint32_t n)
+{
+    char nine[32];
+    put_nine_digits(nine, n);
+    const std::uint32_t powers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    int width = 1;
+    for (std::uint32_t power : powers)
+        width += n >= power;
+    std::memcpy(p, nine + 9 - width, 16);
+    return p + width;
+}
+
+// Writes the whole number m * 2^k with d zero decimals, for m < 2^53 and
+// 11 < k <= 971 (at least 2^64 when m >= 2^52), and returns the end.  With
+// k = 7 j + r, x = m * 2^r < 2^59 < 10^18 is two limbs a0, a1 in base 10^9,
+// and its product with 2^(7 j) in base 10^9 (powers_of_two.h) is, limb by
+// limb, the sum of the products of a0 and a1 with the limbs of the power
+// at and below it and the carry: two products below 10^18 and a carry
+// below 2 * 10^9 stay below 2^61.  The limbs of the product are its digits,
+// nine a limb.
+template <int d>
+char* put_whole_times_power_of_two(char* p, std::uint64_t m, int k)
+{
+    const std::uint64_t base = 1000000000u;
+    int j = k / power_of_two_step;
+    std::uint64_t x = m << (k - power_of_two_step * j);
+    std::uint64_t a1 = x / base, a0 = x - a1 * base;
+    const std::uint32_t* power = powers_of_two.limb + powers_of_two.first[j];
+    int n = powers_of_two.first[j + 1] - powers_of_two.first[j];
+
+    // The product, least significant limb first: below 10^(9 n + 18), so
+    // n + 2 limbs, the top ones perhaps zero.
+    std::uint32_t limb[40];
+    std::uint64_t below = 0, carry = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t t = a0 * power[i] + a1 * below + carry;
+        below = power[i];
+        carry = t / base;
+        limb[i] = static_cast<std::uint32_t>(t - carry * base);
+    }
+    carry += a1 * below;
+    std::uint64_t high = carry / base;
+    limb[n] = static_cast<std::uint32_t>(carry - high * base);
+    limb[n + 1] = static_cast<std::uint32_t>(high);
+    int top = n + 1;
+    while (limb[top] == 0)
+        --top;
+    p = put_top_limb(p, limb[top]);
+    for (int i = top - 1; i >= 0; --i, p += 9)
+        put_nine_digits(p, limb[i]);
+    return put_zero_fraction<d>(p);
+}
+
+// Any finite |v| with d decimals, exactly, and the end, where one rounding
+// in floating point is not exact: bits are those of |v| = m / 2^s, m an
+// integer below 2^53.  Below 2^52 (s >= 1) the scaled value is rounded in
+// two words; from 2^52 on |v| is the whole number m * 2^-s, printed with
+// zeros for its decimals, from one word below 2^64 and from the powers of
+// two above.
+template <int d>
+__attribute__((noinline)) char* put_exact(char* p, std::uint64_t bits)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
     if (biased != 0)
         m |= std::uint64_t(1) << 52;
     int s = 1075 - (biased != 0 ? biased : 1);
-    if (s <= 0)  // |v| >= 2^52, so |v| * 10^6 >= 2^71
-        return false;
-    if (s > 83) {  // m * 10^d / 2^s < 1/2: rounds to zero
-        n = 0;
-        return true;
-    }
-
-    // m * 10^d from 32-bit halves of m: neither partial product overflows.
-    std::uint64_t low = (m & 0xffffffffu) * scale_of(d);
-    std::uint64_t high = (m >> 32) * scale_of(d);  // < 2^53
-    std::uint64_t lo = low + (high << 32);
-    std::uint64_t hi = (high >> 32) + (lo < low);
-
-    std::uint64_t q, half, below;  // quotient, first dropped bit, any bit after it
-    if (s < 64) {
-        // |v| from about 2^-11 up.
-        if ((hi >> s) != 0)
-            return false;
-        q = (lo >> s) | (hi << (64 - s));
-        half = (lo >> (s - 1)) & 1;
-        below = (lo & ((std::uint64_t(1) << (s - 1)) - 1)) != 0;
-    } else if (s == 64) {
-        q = hi;
-        half = lo >> 63;
-        below = (lo << 1) != 0;
-    } else {  // q < 2^19
-        int t = s - 64;
-        q = hi >> t;
-        half = (hi >> (t - 1)) & 1;
-        below = ((hi & ((std::uint64_t(1) << (t - 1)) - 1)) | lo) != 0;
-    }
-    n = q + (half & (below | (q & 1)));
-    return true;
+    if (s > 0)
+        return put_scaled_wide<d>(p, scaled_two_words<d>(m, s));
+    if (s >= -11)
+        return put_zero_fraction<d>(put_large_whole(p, m << -s));
+    return put_whole_times_power_of_two<d>(p, m, -s);
 }
 
 // The usual case, in floating point.  t = |v| * 10^d is the exact product x
@@ -231,62 +311,6 @@ bool scaled_one_rounding(double a, std::uint64_t& n)
     return false;
 }
 
-// Any finite |v| with d decimals, exactly, and the end: n = |v| * 10^d
-// rounded to nearest, ties to even, as a whole number of up to 1054 bits
-// (|v| < 2^1024, 10^9 < 2^30), its decimal digits nine at a time, and the
-// point before the last d of them.  Kept for |v| * 10^d >= 2^64, which
-// neither word path takes.
-// The longest whole number made here: m * 10^9 * 2^971 < 2^(53 + 30 + 971),
-// and a shift may take one limb more than the bits fill.
-static_assert((53 + 30 + 971 + 31) / 32 + 1 <= bignum_limbs,
-              "bignums hold the largest double times 10^9");
-
-__attribute__((noinline)) char* put_exact_bignum(char* p, int d, std::uint64_t bits)
-{
-    int biased = static_cast<int>(bits >> 52);
-    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased != 0)
-        m |= std::uint64_t(1) << 52;
-    int s = 1075 - (biased != 0 ? biased : 1);  // |v| = m / 2^s
-
-    bignum n;
-    big_set(n, m);
-    big_mul_add(n, scale_of(d), 0);
-    if (s < 0)
-        big_shift_left(n, -s);
-    else
-        big_shift_right_rounded(n, s);
-
-    // Nine digits a group, the lowest group first; 1054 bits make at most
-    // 318 digits, 36 groups.
-    std::uint32_t groups[40];
-    int count = 0;
-    while (n.size != 0)
-        groups[count++] = big_divide_small(n, 1000000000u);
-
-    char digits[360];
-    int length = 0;
-    for (int g = count - 1; g >= 0; --g)
-        for (std::uint32_t place = 100000000u; place != 0; place /= 10)
-            digits[length++] = static_cast<char>('0' + groups[g] / place % 10);
-    int first = 0;  // leading zeros go, but at least d + 1 digits stay
-    while (length - first > d + 1 && digits[first] == '0')
-        ++first;
-    if (length - first < d + 1) {  // only for n < 10^d, which the caller never passes
-        int pad = d + 1 - (length - first);
-        std::memmove(digits + pad, digits + first, static_cast<std::size_t>(length - first));
-        std::memset(digits, '0', static_cast<std::size_t>(pad));
-        length = d + 1;
-        first = 0;
-    }
-    int whole = length - first - d;
-    std::memcpy(p, digits + first, static_cast<std::size_t>(whole));
-    p += whole;
-    *p++ = '.';
-    std::memcpy(p, digits + first + whole, static_cast<std::size_t>(d));
-    return p + d;
-}
-
 template <int d>
 char* fixed(char* p, double v)
 {
@@ -309,13 +333,11 @@ char* fixed(char* p, double v)
         std::memcpy(p, "inf", 3);
         return p + 3;
     }
-    // Three ways to n = |v| * 10^d rounded, each exact where it answers:
-    // one floating-point rounding, unless the product lies on a half or
-    // past 2^53; two 64-bit words, unless n passes 2^64; limbs, for all.
+    // n = |v| * 10^d rounded in one floating-point rounding, exact unless
+    // the product lies on a half or past 2^53; otherwise in whole numbers.
     std::uint64_t n;
-    double a = std::fabs(v);
-    if (!scaled_one_rounding<d>(a, n) && !scaled_exact_two_words<d>(bits, n))
-        return put_exact_bignum(p, d, bits);
+    if (!scaled_one_rounding<d>(std::fabs(v), n))
+        return put_exact<d>(p, bits);
     return put_scaled<d>(p, n);
 }
 

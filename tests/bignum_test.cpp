@@ -1,5 +1,4 @@
-// The whole numbers in limbs: long division and rounded shifts against
-// one bit at a time.
+// The whole numbers in limbs: long division against one bit at a time.
 #include "fitreport/bignum.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +18,6 @@ bignum make(const std::vector<std::uint32_t>& limbs)
     while (a.size > 0 && a.limb[a.size - 1] == 0)
         --a.size;
     return a;
-}
-
-std::vector<std::uint32_t> limbs(const bignum& a)
-{
-    return std::vector<std::uint32_t>(a.limb, a.limb + a.size);
 }
 
 // -1, 0 or 1 as a < b, a == b or a > b.
@@ -114,31 +108,6 @@ TEST(Bignum, LongDivisionAgreesWithOneBitAtATime)
         std::uint64_t q = big_divide_64(a, b, inexact);
         ASSERT_EQ(q, expected) << testing::PrintToString(c.a) << " / " << testing::PrintToString(c.b);
         ASSERT_EQ(inexact, expected_inexact) << testing::PrintToString(c.a);
-    }
-}
-
-TEST(Bignum, RightShiftRoundsToNearestTiesToEven)
-{
-    const struct {
-        std::vector<std::uint32_t> a;
-        int k;
-        std::vector<std::uint32_t> expected;
-    } cases[] = {
-        {{0x80000000u, 2}, 32, {2}},           // a tie, even below: stays
-        {{0x80000000u, 3}, 32, {4}},           // a tie, odd below: up
-        {{0x80000001u, 2}, 32, {3}},           // past the half: up
-        {{0x7fffffffu, 3}, 32, {3}},           // below the half: down
-        {{0, 0x80000000u}, 64, {}},            // a tie at zero: zero
-        {{1, 0x80000000u}, 64, {1}},           // past it: one
-        {{0xffffffffu, 0xffffffffu}, 1, {0, 0x80000000u}},  // carries into the top bit
-        {{6}, 2, {2}},                         // 1.5 -> 2
-        {{10}, 2, {2}},                        // 2.5 -> 2
-        {{0xffffffffu}, 40, {}},               // far below the half
-    };
-    for (const auto& c : cases) {
-        bignum a = make(c.a);
-        big_shift_right_rounded(a, c.k);
-        EXPECT_EQ(limbs(a), c.expected) << testing::PrintToString(c.a) << " >> " << c.k;
     }
 }
 
