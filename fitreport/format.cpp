@@ -68,8 +68,9 @@ inline char* put_small_whole(char* p, std::uint32_t n)
     return p + 4 - zeros;
 }
 
-// Writes n >= 10^4 in as many digits as it needs and returns the end.  Kept
-// out of line, so that the usual path stays short.
+// Writes n in as many digits as it needs and returns the end, for n >= 10^4
+// on the usual path and any n on the exact ones.  Kept out of line, so that
+// the usual path stays short.
 __attribute__((noinline)) char* put_large_whole(char* p, std::uint64_t n)
 {
     char digits[20];
@@ -114,10 +115,24 @@ constexpr std::uint32_t scale_of(int d)
     return d == 6 ? 1000000 : 1000000000;
 }
 
-// Writes n / 10^d with d decimals and returns the end.
+// Writes n / 10^d with d decimals and returns the end.  Six decimals of
+// n < 10^8, |v| < 100, come from the eight digits of n in one word: the
+// point goes in after the whole part's two digits, or after its one digit
+// where the first is a leading zero (stored as nine bytes, or eight).
 template <int d>
 char* put_scaled(char* p, std::uint64_t n)
 {
+    if (d == 6 && n < 100000000) {
+        std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(n));
+        std::uint64_t fraction = digits >> 16;  // the six decimals, the first lowest
+        if (n >= 10000000) {
+            store_first_low(p, (digits & 0xffff) | std::uint64_t{'.'} << 16 | fraction << 24);
+            p[8] = static_cast<char>(fraction >> 40);
+            return p + 9;
+        }
+        store_first_low(p, (digits >> 8 & 0xff) | std::uint64_t{'.'} << 8 | fraction << 16);
+        return p + 8;
+    }
     std::uint64_t whole = n / scale_of(d);
     std::uint32_t fraction = static_cast<std::uint32_t>(n - whole * scale_of(d));
     p = whole < 10000 ? put_small_whole(p, static_cast<std::uint32_t>(whole))
@@ -205,7 +220,7 @@ inline void put_nine_digits(char* p, std::uint32_t n)
 // bytes stored (the rest is written over next).
 inline char* put_top_limb(char* p, std::uint32_t n)
 {
-    char nine[32];
+    char nine[25] = {};
     put_nine_digits(nine, n);
     const std::uint32_t powers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     int width = 1;
