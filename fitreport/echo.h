@@ -23,14 +23,8 @@ void make_labels(labels& l, char letter);
 // Subscripts past the table: the label put piece by piece.
 void put_label_piecewise(output& out, char letter, int j);
 
-inline void put_label(output& out, const labels& l, int j)
-{
-    if (j >= label_count)
-        return put_label_piecewise(out, l.letter, j);
-    reserve(out);
-    std::memcpy(out.pos, l.text[j], sizeof l.text[j]);
-    out.pos += l.length[j];
-}
+static_assert(sizeof(labels{}.text[0]) <= output_label_max, "a label fits the room before an item");
+
 
 // How a value read is echoed.  "%lf" of the double nearest a plain decimal
 // x of at most eight digits before the point, without a leading zero, and at
@@ -52,11 +46,16 @@ inline bool echo_copies(const char* token, const plain_decimal& d)
            (d.whole == 1 || token[d.negative] != '0');
 }
 
-// The token's sign and digits, then the point and six places: all 16 bytes
-// are copied whatever the token's length, and what follows it written over.
-inline void put_copy(output& out, const echo& e)
+// The value v, read as e says, where there is room for it: a copy of the
+// token's sign and digits, then the point and six places (all 16 bytes are
+// copied whatever the token's length, and what follows it written over), or
+// v as "%lf" prints it.
+inline void put_echo_in_room(output& out, double v, const echo& e)
 {
-    reserve(out);
+    if (!e.copy) {
+        out.pos = format_lf(out.pos, v);
+        return;
+    }
     std::memcpy(out.pos, e.text, sizeof e.text);
     char* point = out.pos + e.d.negative + e.d.whole;
     std::memcpy(point + 1 + e.d.fraction, "00000000", 8);
@@ -67,10 +66,22 @@ inline void put_copy(output& out, const echo& e)
 // The value v, read as e says.
 inline void put_echo(output& out, double v, const echo& e)
 {
-    if (e.copy)
-        put_copy(out, e);
-    else
-        put_lf(out, v);
+    reserve(out);
+    put_echo_in_room(out, v, e);
+}
+
+// The label of subscript j, "  x(j) = ", and the value v after it, read as
+// e says, with one check for the room of both.
+inline void put_labelled_echo(output& out, const labels& l, int j, double v, const echo& e)
+{
+    if (j >= label_count) {
+        put_label_piecewise(out, l.letter, j);
+        return put_echo(out, v, e);
+    }
+    reserve(out);
+    std::memcpy(out.pos, l.text[j], sizeof l.text[j]);
+    out.pos += l.length[j];
+    put_echo_in_room(out, v, e);
 }
 
 #endif

@@ -77,7 +77,10 @@ std::uint64_t token_line(const input& in, const char* text);
 
 inline bool is_space(char ch)
 {
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+    // The bytes up to ' ' are few; of them, ' ' and \t .. \r are bits of the
+    // mask.  Digits and letters take the first test alone.
+    unsigned byte = static_cast<unsigned char>(ch);
+    return byte <= ' ' && (0x100003e00ULL >> byte & 1) != 0;
 }
 
 // The first white space in p..end-1, or end; eight bytes at a time while

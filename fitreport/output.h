@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-// Room that one put of a number or a label may need: what a format call
-// needs, the most of them all.
-constexpr std::size_t output_item_max = format_fixed_max;
+// Room that one put may need: what a format call needs, the most of them
+// all, after a label of the echo's (at most 16 bytes), so that one check
+// makes room for both.
+constexpr std::size_t output_label_max = 16;
+constexpr std::size_t output_item_max = output_label_max + format_fixed_max;
 
 struct output {
     std::FILE* file;   // where full blocks go; null discards them

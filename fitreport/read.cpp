@@ -160,8 +160,7 @@ bool read_row(reader& r, const char* record, int i, int n, double** m, double* b
         echo e;
         if (!read_real(r, field, j, record, i, row[j], e))
             return false;
-        put_label(out, r.row_labels, j);
-        put_echo(out, row[j], e);
+        put_labelled_echo(out, r.row_labels, j, row[j], e);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -57,6 +58,14 @@ TEST(NextToken, SplitsOnCLocaleWhiteSpaceOnly)
     std::vector<std::string> expected = {"4", "2", "1", "-3", std::string("a\0b", 3), "<end>"};
     EXPECT_EQ(tokens_of_buffer(bytes), expected);
     EXPECT_EQ(tokens_of_stream(bytes, 1 << 16), expected);
+}
+
+// The white space of the C locale, every byte value against isspace (the
+// tests run in the C locale).
+TEST(NextToken, WhiteSpaceIsTheCLocalesForEveryByte)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(is_space(static_cast<char>(byte)), std::isspace(byte) != 0) << byte;
 }
 
 TEST(NextToken, OverlongTokenIsReportedWholeAndReadingGoesOn)
