@@ -3,11 +3,16 @@
 # run, on the workloads
 #   W1  1,000,000 observations x 10 parameters, 2 constraints
 #   W2     20,000 observations x 400 parameters, 10 constraints
+#   W4  W1's values with every digit, as "%.17g" writes them
+#   W4e the same as "%.17e"
+#   W5  W1's shape at huge magnitudes (regressors about 1e41, observations
+#       about 1e146), as "%.17g"
 #   S         100 observations x 3 parameters, 1 constraint (200 runs)
 # and W1 against the I/O floor.  Checks that fitreport and the baseline
-# print the same bytes, then prints the best time of each program over the
-# rounds, the ratios and the peak resident memory, and, where valgrind is
-# installed, the instructions per observation of bench/instructions.sh.
+# print the same bytes, and W4 and W4e the bytes of W1, then prints the best
+# time of each program over the rounds, the ratios and the peak resident
+# memory, and, where valgrind is installed, the instructions per
+# observation of bench/instructions.sh.
 #
 # usage: bench/compare.sh [--native] [--micro] [--rounds N]
 #   --native   build with REGFIT_NATIVE=ON (instructions of this CPU)
@@ -39,12 +44,16 @@ fitreport=$build/fitreport/fitreport
 mkdir -p "$data"
 
 # Data files, made once: the generator writes the same bytes every time.
-make_data() {  # NAME NPT NPR NC SEED
-  [ -s "$data/$1.dat" ] || "$tools/gen_data" "$2" "$3" "$4" "$5" > "$data/$1.dat"
+make_data() {  # NAME NPT NPR NC SEED [FORM]
+  [ -s "$data/$1.dat" ] || "$tools/gen_data" "$2" "$3" "$4" "$5" ${6:+"$6"} > "$data/$1.dat"
 }
 make_data w1 1000000 10 2 1
 make_data w2 20000 400 10 2
+make_data w4 1000000 10 2 1 g17
+make_data w4e 1000000 10 2 1 e17
+make_data w5 1000000 10 2 1 huge
 make_data s 100 3 1 3
+workloads=(w1 w2 w4 w4e w5)
 
 # run NAME PROGRAM: one run; appends "seconds kib" to $data/NAME.times.
 # The output of the run before is written back to disk first, so that no
@@ -65,15 +74,19 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
 rm -f "$data"/*.times
 for ((i = 0; i < rounds; ++i)); do
-  for w in w1 w2; do
+  for w in "${workloads[@]}"; do
     run "$w-baseline" "$tools/fitreport_baseline"
     run "$w-fitreport" "$fitreport"
   done
   run w1-floor "$tools/io_floor"
 done
-for w in w1 w2; do
+for w in "${workloads[@]}"; do
   cmp -s "$data/$w-baseline.out" "$data/$w-fitreport.out" ||
     { echo "$w: fitreport and the baseline print different bytes" >&2; exit 1; }
+done
+for w in w4 w4e; do
+  cmp -s "$data/w1-fitreport.out" "$data/$w-fitreport.out" ||
+    { echo "$w: fitreport prints other bytes than for W1, the same values" >&2; exit 1; }
 done
 
 # Small problems: 200 runs back to back, start-up included.
@@ -97,10 +110,10 @@ cmp -s "$data/s-baseline.out" "$data/s.out" ||
 # The arrays of a W1 run: w, y, x with its row pointers, and the small rest.
 arrays_kib=$(( (1000000 * (8 + 8 + 10 * 8 + 8) + 12 * 12 * 8 + 12 * 16 + 10 * 8) / 1024 ))
 
-echo "outputs identical: W1, W2, S"
+echo "outputs identical to the baseline's: W1, W2, W4, W4e, W5, S; W4 and W4e print W1's bytes"
 echo "native build: $native; best of $rounds rounds"
 printf '%-4s %12s %12s %8s %12s %12s\n' "" baseline fitreport ratio "peak (base)" "peak (fit)"
-for w in w1 w2; do
+for w in "${workloads[@]}"; do
   b=$(best "$w-baseline") f=$(best "$w-fitreport")
   printf '%-4s %11.3fs %11.3fs %7sx %12s %12s\n' "${w^^}" "$b" "$f" "$(ratio "$b" "$f")" \
          "$(mib "$(peak "$w-baseline")")" "$(mib "$(peak "$w-fitreport")")"
