@@ -3,9 +3,10 @@
 // the largest values.
 #include "fitreport/format.h"
 
+#include "common/compiler.h"
+#include "common/ieee_double.h"
 #include "fitreport/bignum.h"
 #include "fitreport/bytes.h"
-#include "fitreport/ieee_double.h"
 
 #include <cmath>
 #include <cstdint>
@@ -51,14 +52,14 @@ inline std::uint64_t eight_digits(std::uint32_t n)
 inline char* put_small_whole(char* p, std::uint32_t n)
 {
     std::uint32_t digits = static_cast<std::uint32_t>(four_digits(n));
-    int zeros = __builtin_ctz((digits ^ 0x30303030u) | 0x01000000u) >> 3;
+    int zeros = count_trailing_zeros_32((digits ^ 0x30303030u) | 0x01000000u) >> 3;
     store_first_low_4(p, digits >> (8 * zeros));
     return p + 4 - zeros;
 }
 
 // Writes n >= 10^4 in as many digits as it needs and returns the end.  Kept
 // out of line, so that the usual path stays short.
-__attribute__((noinline)) char* put_large_whole(char* p, std::uint64_t n)
+REGFIT_NOINLINE char* put_large_whole(char* p, std::uint64_t n)
 {
     char digits[20];
     char* q = digits + sizeof digits;
@@ -155,7 +156,7 @@ static_assert(!carries_past_64_bits(6) && !carries_past_64_bits(9),
 // q + 1 never wraps: a q of 2^64 - 1 that rounds up would need x in
 // [2^64 - 1/2, 2^64), which no double reaches (carries_past_64_bits).
 template <int d>
-__attribute__((noinline)) bool scaled_exact_two_words(std::uint64_t bits, std::uint64_t& n)
+REGFIT_NOINLINE bool scaled_exact_two_words(std::uint64_t bits, std::uint64_t& n)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
@@ -236,7 +237,7 @@ bool scaled_one_rounding(double a, std::uint64_t& n)
 // (|v| < 2^1024, 10^9 < 2^30), its decimal digits nine at a time, and the
 // point before the last d of them.  Kept for |v| * 10^d >= 2^64, which
 // neither word path takes.
-__attribute__((noinline)) char* put_exact_bignum(char* p, int d, std::uint64_t bits)
+REGFIT_NOINLINE char* put_exact_bignum(char* p, int d, std::uint64_t bits)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);

@@ -23,7 +23,7 @@ bool starts_with_byte_order_mark(const char* p, std::size_t size)
 // target has.
 std::uint64_t line_feeds(const char* p, const char* end)
 {
-    typedef unsigned char lanes __attribute__((vector_size(16)));
+    typedef vector_of<unsigned char, 16> lanes;
     std::uint64_t n = 0;
     while (end - p >= 16) {
         lanes count = {};
@@ -31,10 +31,10 @@ std::uint64_t line_feeds(const char* p, const char* end)
         for (; p < stop; p += 16) {
             lanes b;
             std::memcpy(&b, p, sizeof b);
-            count += reinterpret_cast<lanes>(b == '\n') & 1;
+            count += ones_where_equal(b, static_cast<unsigned char>('\n'));
         }
         for (int i = 0; i < 16; ++i)
-            n += count[i];
+            n += lane(count, i);
     }
     for (; p < end; ++p)
         n += *p == '\n';

@@ -3,6 +3,7 @@
 #ifndef FITREPORT_INPUT_H
 #define FITREPORT_INPUT_H
 
+#include "common/compiler.h"
 #include "fitreport/bytes.h"
 
 #include <cstddef>
@@ -94,7 +95,7 @@ inline const char* token_end_in_block(const char* p, const char* end)
             p += 8;
             continue;
         }
-        p += __builtin_ctzll(low) / 8;
+        p += count_trailing_zeros_64(low) / 8;
         if (is_space(*p))
             return p;
         ++p;  // a control byte inside the token

@@ -3,7 +3,7 @@
 #define FITREPORT_NUMBER_H
 
 #include "fitreport/input.h"
-#include "fitreport/ieee_double.h"
+#include "common/ieee_double.h"
 
 #include <cstddef>
 #include <cstdint>

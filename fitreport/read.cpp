@@ -1,8 +1,9 @@
 // Reading the header, the observation and constraint records with their echo, and what follows them.
 #include "fitreport/read.h"
 
+#include "common/compiler.h"
+#include "common/ieee_double.h"
 #include "fitreport/echo.h"
-#include "fitreport/ieee_double.h"
 #include "fitreport/messages.h"
 #include "fitreport/number.h"
 
@@ -80,7 +81,7 @@ std::uint64_t record_values(const storage& s)
 // The usual value, a plain decimal that ends inside a padded block, scanned
 // and converted in one pass over the block's bytes, without taking it as a
 // token first; false for any other, and nothing read.
-__attribute__((always_inline)) inline bool read_value_one_pass(input& in, double& v, echo& e)
+REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
 {
     if (!in.padded)
         return false;
@@ -99,9 +100,8 @@ __attribute__((always_inline)) inline bool read_value_one_pass(input& in, double
 // Any other value: taken as a token, across blocks if need be, then given
 // to the general parser, which checks the whole token; out of line, so that
 // the one-pass path stays short (and stores nothing of the value's name).
-__attribute__((noinline)) bool read_value_by_token(reader& r, const char* field, int subscript,
-                                                   const char* record, int record_index,
-                                                   double& v)
+REGFIT_NOINLINE bool read_value_by_token(reader& r, const char* field, int subscript,
+                                         const char* record, int record_index, double& v)
 {
     const char* text;
     std::size_t len;
@@ -119,9 +119,8 @@ __attribute__((noinline)) bool read_value_by_token(reader& r, const char* field,
 
 // Reads a value into v and says how to echo it; on a missing or bad value
 // prints the error and returns false.
-__attribute__((always_inline)) inline bool read_real(reader& r, const char* field,
-                                                    int subscript, const char* record,
-                                                    int record_index, double& v, echo& e)
+REGFIT_ALWAYS_INLINE bool read_real(reader& r, const char* field, int subscript,
+                                     const char* record, int record_index, double& v, echo& e)
 {
     if (read_value_one_pass(r.in, v, e))
         return true;

@@ -3,9 +3,9 @@
 #ifndef FITREPORT_REPORT_H
 #define FITREPORT_REPORT_H
 
+#include "common/ieee_double.h"
 #include "fitreport/output.h"
 #include "fitreport/storage.h"
-#include "fitreport/ieee_double.h"
 
 // What the report needs besides the arrays: ss, the weighted sum of squares
 // of the observations, and s2 and sumw as reg_fit returned them.
