@@ -4,6 +4,8 @@
 // Observations are a linear model with a column of ones, regressors of a
 // few decimals and noise; weights lie between 0.5 and 2; the constraints
 // are independent rows of small whole coefficients.
+#include "tools/random_numbers.h"
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -12,16 +14,6 @@
 
 namespace {
 
-// splitmix64: small, fast and fully defined, unlike the distributions of the
-// standard library.
-std::uint64_t next(std::uint64_t& s)
-{
-    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
 // Whole numbers are 64 bits wide on every target, so that the sums below
 // cannot overflow where long is 32 bits.
 typedef std::int64_t whole;
@@ -29,7 +21,7 @@ typedef std::int64_t whole;
 // A whole number in [0, n).
 whole below(std::uint64_t& s, whole n)
 {
-    return static_cast<whole>(next(s) % static_cast<std::uint64_t>(n));
+    return static_cast<whole>(random_below(s, static_cast<std::uint64_t>(n)));
 }
 
 // Writes the decimal m / 10^places, with its sign.
