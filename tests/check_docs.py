@@ -11,6 +11,8 @@
   holds the README's to the digits measured), row for row and figure for
   figure, and the README shows tests/nist/centred.cpp, its worked example,
   from the first function on.
+- The README's "Exit status and messages" table and the EXIT STATUS
+  section of fitreport(1) give exactly the statuses of fitreport/run.h.
 - The manual pages (their .TH lines) and the newest entry of
   debian/changelog carry the version that regfit/regfit.h defines, from
   which the build takes its own.
@@ -129,6 +131,23 @@ centred = (src / "tests/nist/centred.cpp").read_text()
 functions = centred[centred.index("\n\n//", centred.rindex("#include")) + 2:]
 indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
 check(indented in readme, "the README does not show tests/nist/centred.cpp from its first function on")
+# The exit statuses: those of enum run_status, in the README's table and in
+# fitreport(1).
+run_h = (src / "fitreport/run.h").read_text()
+enum = re.search(r"enum run_status \{(.*?)\};", run_h, re.S)
+statuses = sorted(set(re.findall(r"= (\d+)", enum.group(1)))) if enum else []
+table = readme[readme.find("## Exit status and messages"):]
+table = table[:table.find("\n\n", table.find("| Status"))]
+in_readme = sorted(set(re.findall(r"^\| (\d+) \|", table, re.M)))
+man1 = (src / "man/fitreport.1").read_text().splitlines()
+section = between(man1, ".SH EXIT STATUS", ".SH DIAGNOSTICS") or []
+in_man = sorted({section[i + 1].split()[1] for i, l in enumerate(section)
+                 if l == ".TP" and i + 1 < len(section) and section[i + 1].startswith(".B ")})
+check(statuses and in_readme == statuses,
+      f"the README's exit statuses are {in_readme}, fitreport/run.h's {statuses}")
+check(statuses and in_man == statuses,
+      f"the exit statuses of fitreport(1) are {in_man}, fitreport/run.h's {statuses}")
+
 # One version: the header's, in every manual page and in debian/changelog.
 parts = [re.search(rf"^#define REGFIT_VERSION_{p} ([0-9]+)$", header, re.M)
          for p in ("MAJOR", "MINOR", "PATCH")]
@@ -150,6 +169,7 @@ check(entry is not None and entry.group(1) == version,
 for f in failures:
     print("FAIL:", f)
 if not failures:
-    print("the manual pages and the README agree with the header, the example and its output;"
+    print("the manual pages and the README agree with the header, the example and its output"
+          " and the program's exit statuses;"
           f" the manual pages and debian/changelog carry version {version}")
 sys.exit(1 if failures else 0)

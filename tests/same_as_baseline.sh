@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # same_as_baseline.sh GEN_DATA BASELINE PROGRAM: on generated problems of
 # several shapes, the program prints the same bytes as the plain baseline
-# (fscanf, printf and the loops as written) and exits as it does.
+# (fscanf, printf and the loops as written) and exits as it does, with the
+# status each shape is chosen for: 0, or 4 for the two observations whose
+# weights total less than the two parameters (a negative Res. MS, and NaN
+# standard errors).  printf prints a NaN with its sign bit, the program
+# prints "nan" whatever the sign: the baseline's "-nan" is read as "nan".
 # REGFIT_LAUNCHER, if set, is the command that runs the programs (an
 # emulator), its words separated by "|".
 set -u
@@ -9,11 +13,14 @@ gen=$1 baseline=$2 prog=$3 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5" "400 270 3 6"; do
+for case in "20000 10 2 1:0" "600 57 7 2:0" "3000 23 0 3:0" "41 40 40 4:0" "5 1 1 5:0" \
+            "400 270 3 6:0" "2 2 0 4:4"; do
+  shape=${case%:*} want=${case##*:}
   # shellcheck disable=SC2086
   "${launcher[@]}" "$gen" $shape >"$scratch/data"
-  "${launcher[@]}" "$baseline" "$scratch/data" >"$scratch/expected"
+  "${launcher[@]}" "$baseline" "$scratch/data" >"$scratch/printed"
   expected_rc=$?
+  sed 's/-nan/nan/g' "$scratch/printed" >"$scratch/expected"
   "${launcher[@]}" "$prog" "$scratch/data" >"$scratch/actual"
   rc=$?
   if [ $rc -ne $expected_rc ] || ! cmp -s "$scratch/expected" "$scratch/actual"; then
@@ -21,6 +28,7 @@ for shape in "20000 10 2 1" "600 57 7 2" "3000 23 0 3" "41 40 40 4" "5 1 1 5" "4
     cmp "$scratch/expected" "$scratch/actual" | head -1
     status=1
   fi
+  [ "$expected_rc" = "$want" ] || { echo "FAIL: shape $shape: the baseline's status is $expected_rc, not $want"; status=1; }
 done
 [ $status -eq 0 ] && echo "the program prints what the plain baseline prints"
 exit $status

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::free(b);
     }
     if (status_a != run_report && status_a != run_no_fit && status_a != run_failed &&
-        status_a != run_data_left)
+        status_a != run_data_left && status_a != run_not_a_result)
         std::abort();
     std::free(a);
     return 0;
