@@ -7,7 +7,10 @@
 # them names outside the ANSI code page, which the program opens as UTF-16
 # and prints as UTF-8, and, through HELPER (lone_surrogate), a name with a
 # surrogate of no pair, printed with U+FFFD; a directory cannot be opened
-# there.  With
+# there, and neither can a device: a device name in any case, folder or
+# extension (aux.dat, CON), or anything else that opens as no file on disk
+# (/dev/zero), gives the opening error rather than a wait on the device,
+# while names that only look like devices open.  With
 # "unreadable", only a file without read permission, tried by a user who
 # lacks the privilege to read it anyway: as root, copies of the program and
 # its LIBRARY run as nobody (through setpriv or runuser), and where that
@@ -97,6 +100,20 @@ if [ "$only" = windows ]; then
   mkdir "a directory %s"
   opening_error "a directory %s"
   opening_error "λ-données"
+
+  # Devices, though a file of the name is here (Linux makes one), with the
+  # dots and spaces that Windows strips; and names that only look like them.
+  for name in aux.dat con.dat CON Nul prn.txt com1 COM9.dat lpt1.txt LpT9 con.tar.gz \
+              "aux.dat." "aux.dat  " "nul . ." "aux .dat" "λ-données/aux.dat" "com¹.dat"; do
+    cp "$examples/line.dat" "./$name"
+    opening_error "$name"
+  done
+  opening_error "Z:${scratch//\//\\}\\AUX.DAT"
+  for name in auxiliary.dat com10.dat lpt0.dat con-1.dat nul_.dat xcon.dat aux_ "λ-données/aux-data"; do
+    cp "$examples/line.dat" "./$name"
+    check "./$name" "$golden/line.out" 0
+  done
+  opening_error 'Z:\dev\zero'
 
   [ $status -eq 0 ] && echo "hostile paths are opened, refused and printed as required"
   exit $status
