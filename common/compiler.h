@@ -35,16 +35,44 @@
 
 // --- Bit scans and byte swaps ---------------------------------------------
 
+// The fallbacks, defined in every build, so that a test can hold each to
+// its builtin.  The zero bits below the lowest set bit of x != 0, and above
+// the highest, one bit a step; the bytes of x in the reverse order.
+template <typename U>
+inline int trailing_zeros_bit_by_bit(U x)
+{
+    int n = 0;
+    for (; (x & 1) == 0; x >>= 1)
+        ++n;
+    return n;
+}
+
+inline int leading_zeros_bit_by_bit_32(std::uint32_t x)
+{
+    int n = 0;
+    for (; (x & 0x80000000u) == 0; x <<= 1)
+        ++n;
+    return n;
+}
+
+inline std::uint32_t byte_swap_by_shifts_32(std::uint32_t x)
+{
+    return x >> 24 | (x >> 8 & 0xff00u) | (x << 8 & 0xff0000u) | x << 24;
+}
+
+inline std::uint64_t byte_swap_by_shifts_64(std::uint64_t x)
+{
+    return std::uint64_t{byte_swap_by_shifts_32(static_cast<std::uint32_t>(x))} << 32 |
+           byte_swap_by_shifts_32(static_cast<std::uint32_t>(x >> 32));
+}
+
 // The number of zero bits below the lowest set bit of x != 0.
 inline int count_trailing_zeros_32(std::uint32_t x)
 {
 #if defined(REGFIT_GNU_EXTENSIONS)
     return __builtin_ctz(x);
 #else
-    int n = 0;
-    for (; (x & 1) == 0; x >>= 1)
-        ++n;
-    return n;
+    return trailing_zeros_bit_by_bit(x);
 #endif
 }
 
@@ -53,10 +81,7 @@ inline int count_trailing_zeros_64(std::uint64_t x)
 #if defined(REGFIT_GNU_EXTENSIONS)
     return __builtin_ctzll(x);
 #else
-    int n = 0;
-    for (; (x & 1) == 0; x >>= 1)
-        ++n;
-    return n;
+    return trailing_zeros_bit_by_bit(x);
 #endif
 }
 
@@ -66,10 +91,7 @@ inline int count_leading_zeros_32(std::uint32_t x)
 #if defined(REGFIT_GNU_EXTENSIONS)
     return __builtin_clz(x);
 #else
-    int n = 0;
-    for (; (x & 0x80000000u) == 0; x <<= 1)
-        ++n;
-    return n;
+    return leading_zeros_bit_by_bit_32(x);
 #endif
 }
 
@@ -78,7 +100,7 @@ inline std::uint32_t byte_swap_32(std::uint32_t x)
 #if defined(REGFIT_GNU_EXTENSIONS)
     return __builtin_bswap32(x);
 #else
-    return x >> 24 | (x >> 8 & 0xff00u) | (x << 8 & 0xff0000u) | x << 24;
+    return byte_swap_by_shifts_32(x);
 #endif
 }
 
@@ -87,8 +109,7 @@ inline std::uint64_t byte_swap_64(std::uint64_t x)
 #if defined(REGFIT_GNU_EXTENSIONS)
     return __builtin_bswap64(x);
 #else
-    return std::uint64_t{byte_swap_32(static_cast<std::uint32_t>(x))} << 32 |
-           byte_swap_32(static_cast<std::uint32_t>(x >> 32));
+    return byte_swap_by_shifts_64(x);
 #endif
 }
 
@@ -116,40 +137,13 @@ inline std::uint64_t byte_swap_64(std::uint64_t x)
 // of an operation is the scalar operation on that lane's values: with GCC's
 // vector extensions the target's vector instructions where it has them (a
 // vector wider than the machine's is lowered into several of its own), in
-// the fallback a loop.
-
-#if defined(REGFIT_GNU_EXTENSIONS)
-
-template <typename T, int n>
-struct vector_type {
-    typedef T type __attribute__((vector_size(n * sizeof(T))));
-};
-
-template <typename T, int n>
-using vector_of = typename vector_type<T, n>::type;
-
-template <typename V>
-inline auto lane(const V& v, int i)
-{
-    return v[i];
-}
-
-// 1 in each lane whose value is x, 0 in the others.
-template <typename V, typename T>
-inline V ones_where_equal(const V& v, T x)
-{
-    return reinterpret_cast<V>(v == x) & 1;
-}
-
-#else
+// the fallback, plain_vector, a loop.  plain_vector is defined in every
+// build, so that a test can hold the two to each other.
 
 template <typename T, int n>
 struct plain_vector {
     T values[std::size_t{n}];
 };
-
-template <typename T, int n>
-using vector_of = plain_vector<T, n>;
 
 template <typename T, int n>
 inline T lane(const plain_vector<T, n>& v, int i)
@@ -208,6 +202,34 @@ inline plain_vector<T, n> ones_where_equal(const plain_vector<T, n>& v, T x)
         r.values[i] = v.values[i] == x ? T(1) : T(0);
     return r;
 }
+
+#if defined(REGFIT_GNU_EXTENSIONS)
+
+template <typename T, int n>
+struct vector_type {
+    typedef T type __attribute__((vector_size(n * sizeof(T))));
+};
+
+template <typename T, int n>
+using vector_of = typename vector_type<T, n>::type;
+
+template <typename V>
+inline auto lane(const V& v, int i)
+{
+    return v[i];
+}
+
+// 1 in each lane whose value is x, 0 in the others.
+template <typename V, typename T>
+inline V ones_where_equal(const V& v, T x)
+{
+    return reinterpret_cast<V>(v == x) & 1;
+}
+
+#else
+
+template <typename T, int n>
+using vector_of = plain_vector<T, n>;
 
 #endif
 

@@ -40,17 +40,26 @@ void start_utf16(input& in, input_encoding e, const char* raw, const char* raw_e
     in.begin = in.pos = in.end = in.decoded;
 }
 
+// Reads the next block of the stream into in.block and returns its size:
+// 0 at the end of the input (a buffer has no stream) and on an error of the
+// stream, which sets in.failed.
+std::size_t read_block(input& in)
+{
+    if (!in.file || in.failed)
+        return 0;
+    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
+    if (n == 0)
+        in.failed = std::ferror(in.file) != 0;
+    return n;
+}
+
 // More UTF-16 bytes: the next block from the stream, if any; false at its
 // end or on an error.
 bool take_utf16_bytes(input& in)
 {
-    if (!in.file || in.failed)
+    std::size_t n = read_block(in);
+    if (n == 0)
         return false;
-    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
-    if (n == 0) {
-        in.failed = std::ferror(in.file) != 0;
-        return false;
-    }
     in.raw = in.block;
     in.raw_end = in.block + n;
     return true;
@@ -141,13 +150,9 @@ bool refill(input& in)
     in.begin = in.end;
     if (in.encoding != encoding_bytes)
         return refill_utf16(in);
-    if (!in.file || in.failed)
+    std::size_t n = read_block(in);
+    if (n == 0)
         return false;
-    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
-    if (n == 0) {
-        in.failed = std::ferror(in.file) != 0;
-        return false;
-    }
     in.begin = in.pos = in.block;
     in.end = in.block + n;
     std::memset(in.block + n, 0, input_padding);
