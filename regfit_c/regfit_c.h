@@ -20,7 +20,8 @@
  *   - Every input is const and is never written.  reg_fit overwrites its
  *     observations with the residuals; here the residuals go to an output
  *     array of the caller's (which may be the observations' own array, when
- *     the caller wants them replaced).
+ *     the caller wants them replaced).  No other output may overlap an
+ *     input or another output.
  *   - Every function returns a result code (below).  The arguments are
  *     checked, in the order the function documents, before any array is read
  *     or written; on any code but REGFIT_OK and REGFIT_SINGULAR nothing is
@@ -32,9 +33,11 @@
  *   - No function keeps state between calls or touches global data: calls
  *     on disjoint output arrays may run concurrently, and calls that only
  *     read the same factors (regfit_predict, regfit_covariance) too.
- *   - Counts and leading dimensions are int; sizes of arrays are their
- *     products, computed without overflow (REGFIT_TOO_LARGE where a size
- *     exceeds what the machine can address).
+ *   - Counts and leading dimensions are int.  The extent of a matrix, the
+ *     elements from its first to its last, is computed without overflow
+ *     from its dimensions and leading dimension, and so is the scratch
+ *     storage (REGFIT_TOO_LARGE where either exceeds what the machine can
+ *     address, so that no index can wrap).
  */
 #ifndef REGFIT_C_H
 #define REGFIT_C_H
@@ -82,10 +85,14 @@ extern "C" {
 #define REGFIT_TOO_FEW_OBSERVATIONS 4    /* npt < npr */
 #define REGFIT_TOO_MANY_CONSTRAINTS 5    /* nc > npr */
 #define REGFIT_BAD_LAYOUT 6              /* layout is neither REGFIT_ROW_MAJOR nor REGFIT_COL_MAJOR */
-#define REGFIT_BAD_LEADING_DIMENSION 7   /* a leading dimension below the least allowed */
-#define REGFIT_BAD_ARGUMENT 8            /* any other argument out of its range (kind, m < 0) */
+#define REGFIT_BAD_LEADING_DIMENSION 7   /* a leading dimension below the least allowed
+                                            (lda >= npr + nc is compared exactly, so a sum
+                                            beyond int fails here) */
+#define REGFIT_BAD_ARGUMENT 8            /* any other argument out of its range (kind,
+                                            m < 0, npt < 0) */
 #define REGFIT_NULL_ARRAY 9              /* a required pointer is null */
-#define REGFIT_TOO_LARGE 10              /* a size beyond int (npr + nc) or the address space */
+#define REGFIT_TOO_LARGE 10              /* an array's extent or the scratch storage beyond
+                                            the address space */
 #define REGFIT_NO_MEMORY 11              /* scratch or result storage could not be obtained */
 #define REGFIT_CANNOT_OPEN 12            /* regfit_read_problem: the file cannot be opened */
 #define REGFIT_BAD_FILE 13               /* regfit_read_problem: a value is missing or malformed,
@@ -145,7 +152,8 @@ REGFIT_C_API const char* regfit_strerror(int code);
  *          unchanged to regfit_predict and regfit_covariance.
  *   lda    (in) lda >= npr + nc.
  *   resid  (out) double[npt]: the residuals y - X*b, not weighted.  May be
- *          y itself.
+ *          y itself (then the observations are replaced), or must not
+ *          overlap it.
  *   s2     (out) the residual mean square, sum of w*r^2 / (sumw - npr + nc),
  *          unguarded as in reg_fit (a zero denominator gives NaN or an
  *          infinity).
@@ -153,10 +161,13 @@ REGFIT_C_API const char* regfit_strerror(int code);
  *
  * Checked in this order: layout (REGFIT_BAD_LAYOUT); the counts as reg_fit
  * checks them (REGFIT_NEGATIVE_NC, REGFIT_NONPOSITIVE_NPR,
- * REGFIT_TOO_FEW_OBSERVATIONS, REGFIT_TOO_MANY_CONSTRAINTS); the sizes
- * (REGFIT_TOO_LARGE); ldx, ldc, lda (REGFIT_BAD_LEADING_DIMENSION); x, y, c,
- * d, par, a, resid, s2, sumw (REGFIT_NULL_ARRAY); the scratch storage
- * (REGFIT_NO_MEMORY).
+ * REGFIT_TOO_FEW_OBSERVATIONS, REGFIT_TOO_MANY_CONSTRAINTS); ldx, ldc (when
+ * nc > 0), lda (REGFIT_BAD_LEADING_DIMENSION); the extents of x, c and a
+ * and the scratch storage (REGFIT_TOO_LARGE); x, y, c and d (when nc > 0),
+ * par, a, resid, s2, sumw (REGFIT_NULL_ARRAY); the scratch storage
+ * (REGFIT_NO_MEMORY).  The scratch is the row pointers of x, c and a, a
+ * row-major copy of x and of c where they are column-major, and the unit
+ * weights where w is null.
  *
  * Result: REGFIT_OK, and then par, a, resid, s2 and sumw are reg_fit's and
  * the input of regfit_predict, regfit_covariance and regfit_statistics;
@@ -180,7 +191,7 @@ REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
  *   kind   (in) REGFIT_UNCONSTRAINED or REGFIT_CONSTRAINED (above).
  *   x      (in) m x npr matrix, leading dimension ldx: row i is a regressor
  *          vector.
- *   ldx    (in) row-major: ldx >= npr; column-major: ldx >= m.
+ *   ldx    (in) row-major: ldx >= npr; column-major: ldx >= max(1, m).
  *   par    (in) double[npr + nc] from regfit_fit.
  *   a      (in) the factors from regfit_fit, with its lda.
  *   s2     (in) s2 from regfit_fit.
@@ -198,8 +209,10 @@ REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
  * its own scratch vector, var is NaN (as reg_predict documents).
  *
  * Checked in this order: layout; m >= 0 and kind (REGFIT_BAD_ARGUMENT); npr
- * and nc as regfit_fit checks them (npt is not known here); sizes; ldx, lda;
- * x (when m > 0), par, a, yhat, var (when m > 0); scratch storage.
+ * and nc as regfit_fit checks them (npt is not known here); ldx, lda;
+ * extents and scratch; x (when m > 0), par, a, yhat and var (when m > 0);
+ * the scratch storage (the row pointers of a and one regressor vector).
+ * m = 0 returns REGFIT_OK after the checks, having done nothing.
  */
 REGFIT_C_API int regfit_predict(int layout, int m, int npr, int nc, int kind,
                                 const double* x, int ldx,
@@ -227,8 +240,9 @@ REGFIT_C_API int regfit_predict(int layout, int m, int npr, int nc, int kind,
  * npr^2 predictions of order npr (or npr + nc), small beside the fit for the
  * orders least squares on normal equations suits.
  *
- * Checked in this order: kind; npr and nc; sizes; lda, ldcov; par, a, cov;
- * scratch storage.
+ * Checked in this order: kind (REGFIT_BAD_ARGUMENT); npr and nc as
+ * regfit_fit checks them; lda, ldcov; extents and scratch; par, a, cov; the
+ * scratch storage (the row pointers of a and one regressor vector).
  */
 REGFIT_C_API int regfit_covariance(int npr, int nc, int kind,
                                    const double* par, const double* a, int lda, double s2,
@@ -250,8 +264,9 @@ REGFIT_C_API int regfit_covariance(int npr, int nc, int kind,
  * fitreport replaces a weight below 0 or NaN by 0 as it reads the file, and
  * fits with the weights so replaced; regfit_read_problem returns them so.
  *
- * Checked in this order: npt >= 0 and npr > 0 (REGFIT_BAD_ARGUMENT); y (when
- * npt > 0), stats.
+ * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
+ * (REGFIT_NONPOSITIVE_NPR, as everywhere); y (when npt > 0), stats
+ * (REGFIT_NULL_ARRAY).  Nothing is allocated.
  */
 REGFIT_C_API int regfit_statistics(int npt, int npr, const double* y, const double* w,
                                    double s2, double sumw, double* stats);
@@ -277,7 +292,9 @@ typedef struct regfit_problem {
 
 /*
  * regfit_read_problem - read a fitreport data file, with the program's own
- * reader: the same grammar, the same values, the same limits.
+ * reader: the same grammar, the same values, the same messages.  The
+ * storage is that of the arrays returned, so counts that leave the program
+ * without storage for its work matrix may still be read here.
  *
  *   path    (in) the file's name, as fopen takes it.
  *   problem (out) the problem; its arrays are allocated here and released by
@@ -287,11 +304,16 @@ typedef struct regfit_problem {
  *           message, without its final newline ("Error in opening PATH",
  *           "Error in reading x(1) of observation 2 on line 4: not a number:
  *           \"1.5x\"", "Error in allocating storage for npt = ..."),
- *           truncated to fit and always terminated; on success "".
+ *           truncated to fit and always terminated (nothing is written
+ *           when message_size is 0); on success "".  Where the program has
+ *           no message (REGFIT_NULL_ARRAY, no storage for the reading
+ *           itself), regfit_strerror's sentence.
  *
  * Result: REGFIT_OK; REGFIT_CANNOT_OPEN; REGFIT_BAD_FILE (a missing or
  * malformed value, or a read error); REGFIT_NO_MEMORY (the counts call for
- * more storage than can be had); REGFIT_NULL_ARRAY (path or problem null).
+ * more storage than can be had); REGFIT_NULL_ARRAY (path, or text with
+ * len > 0, or problem null), checked first.  The file is read in binary
+ * mode, as the program reads it.
  */
 REGFIT_C_API int regfit_read_problem(const char* path, regfit_problem* problem,
                                      char* message, size_t message_size);
