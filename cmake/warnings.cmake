@@ -6,8 +6,11 @@
 # STRICT adds REGFIT_STRICT_WARNINGS, which the deliverables' own code
 # (the library, the program) is held to: no implicit narrowing or change of
 # sign, no C casts.
-set(REGFIT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual)
-set(REGFIT_STRICT_WARNINGS -Wconversion -Wsign-conversion -Wold-style-cast)
+# C and C++ share them but for the C casts, which C has no other way to
+# write; Fortran sources get none of them.
+set(REGFIT_WARNINGS "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra;-Wpedantic;-Wshadow;-Wcast-qual>")
+set(REGFIT_STRICT_WARNINGS "$<$<COMPILE_LANGUAGE:C,CXX>:-Wconversion;-Wsign-conversion>"
+                           "$<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>")
 
 function(regfit_warnings)
   cmake_parse_arguments(PARSE_ARGV 0 arg "STRICT" "" "")
