@@ -210,9 +210,10 @@ class bdist_wheel_any_python(bdist_wheel):
         return ("py3", "none", platform) if not SYSTEM_LIBRARY else (python, abi, platform)
 
 
-setup(
-    version=version(),
-    distclass=binary_distribution,
-    cmdclass={"build_library": build_library_command, "build_py": build_py_with_library,
-              "sdist": sdist_with_sources, "bdist_wheel": bdist_wheel_any_python},
-)
+if __name__ == "__main__":
+    setup(
+        version=version(),
+        distclass=binary_distribution,
+        cmdclass={"build_library": build_library_command, "build_py": build_py_with_library,
+                  "sdist": sdist_with_sources, "bdist_wheel": bdist_wheel_any_python},
+    )

@@ -1,8 +1,6 @@
 """The summary table of a fit, and SciPy's t distribution for its p-values
 and confidence intervals (SciPy is optional: without it the table says what
 is missing)."""
-import numpy as np
-
 _NO_SCIPY = ("P>|t| and the confidence intervals need SciPy, which is not installed"
              " (pip install scipy, or apt install python3-scipy)")
 
@@ -78,11 +76,3 @@ class Summary:
         return "\n".join(self.lines)
 
     __repr__ = __str__
-
-    def __eq__(self, other):
-        return isinstance(other, Summary) and self.lines == other.lines
-
-    __hash__ = None
-
-
-_ = np  # numpy arrays are the columns
