@@ -67,7 +67,7 @@ def fit_counts(npt, npr, nc, X, y, w, C, d):
 
 
 def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
-    """regfit_fit and regfit_statistics on arrays ready for them."""
+    """regfit_fit on arrays ready for it."""
     context = f"regfit.fit with npt = {npt}, npr = {npr}, nc = {nc}"
     n = npr + nc
     lda = max(1, min(n, _native.INT_MAX))
@@ -86,12 +86,8 @@ def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
     code = _native.fit(*inputs, par.ctypes.data, a.ctypes.data, lda, resid.ctypes.data,
                        scalars.ctypes.data, scalars.ctypes.data + 8)
     _native.raise_for(code, context)
-    stats = _arrays.empty(_native.NSTATS, "the statistics")
-    s2, sumw = float(scalars[0]), float(scalars[1])
-    code = _native.statistics(npt, npr, y.ctypes.data, _arrays.address(w), s2, sumw,
-                              stats.ctypes.data)
-    _native.raise_for(code, context)
-    return FitResult(x, layout, ldx, npt, npr, nc, par, a, lda, resid, s2, sumw, stats)
+    return FitResult(x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid,
+                     float(scalars[0]), float(scalars[1]))
 
 
 class FitResult:
@@ -111,21 +107,27 @@ class FitResult:
                       library's, s2 (X'WX)^-1) or "constrained".
     tvalues           params / bse.
     resid             (npt,) residuals y - X b, not weighted.
-    fittedvalues      (npt,) X b, computed when first asked for, through
-                      predictions at the rows of X as they are then.
-    s2 (mse_resid, scale)  residual mean square, Res. MS.
-    res_stdev         its square root, Res.Stdev.
+    fittedvalues      (npt,) X b, through predictions at the rows of X.
+    s2 (scale)        residual mean square.
     sumw              the weight total.
     df_resid          (sumw - npr) + nc, the degrees of freedom of s2.
     nobs, npr, nc     the counts.
-    ss                sum of w y^2 about zero; rsquared, mse_model, fvalue:
-                      the report's uncentred R-sq, Reg. MS and F.
+    ss                sum of w y^2 about zero; rsquared, mse_model, fvalue,
+                      mse_resid, res_stdev: the report's uncentred R-sq,
+                      Reg. MS, F, Res. MS (s2) and Res.Stdev.
+
+    The fit itself computes the estimates, the residuals, s2 and sumw.
+    What needs the data again (fittedvalues, predict(), the statistics) is
+    computed when first asked for, from the arrays passed to fit as they
+    are then, as statsmodels does: change them in place only once done
+    with the result.
     """
 
-    def __init__(self, x, layout, ldx, npt, npr, nc, par, a, lda, resid, s2, sumw, stats):
+    def __init__(self, x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid, s2, sumw):
         par.flags.writeable = False
         a.flags.writeable = False
         self._x, self._layout, self._ldx = x, layout, ldx
+        self._y, self._w = y, w
         self._par, self._a, self._lda = par, a, lda
         self._predictions = {}
         self._covariances = {}
@@ -136,8 +138,47 @@ class FitResult:
         self.s2 = s2
         self.sumw = sumw
         self.df_resid = (sumw - npr) + nc
-        self.ss, self.rsquared, self.mse_model, self.fvalue, self.mse_resid, self.res_stdev = (
-            float(v) for v in stats)
+
+    @cached_property
+    def _statistics(self):
+        """The figures of the report's statistics lines (regfit_statistics),
+        from y and the weights of the fit as they are when first asked for."""
+        stats = _arrays.empty(_native.NSTATS, "the statistics")
+        code = _native.statistics(self.nobs, self.npr, self._y.ctypes.data,
+                                  _arrays.address(self._w), self.s2, self.sumw,
+                                  stats.ctypes.data)
+        _native.raise_for(code, f"the statistics with npt = {self.nobs}, npr = {self.npr}")
+        return tuple(float(v) for v in stats)
+
+    @property
+    def ss(self):
+        """The sum of w y^2 about zero (the ss line of the echo)."""
+        return self._statistics[0]
+
+    @property
+    def rsquared(self):
+        """R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2."""
+        return self._statistics[1]
+
+    @property
+    def mse_model(self):
+        """Reg. MS: (ss - R)/npr."""
+        return self._statistics[2]
+
+    @property
+    def fvalue(self):
+        """F: (ss - R)/(npr s2)."""
+        return self._statistics[3]
+
+    @property
+    def mse_resid(self):
+        """Res. MS: s2."""
+        return self._statistics[4]
+
+    @property
+    def res_stdev(self):
+        """Res.Stdev.: the square root of s2."""
+        return self._statistics[5]
 
     @property
     def scale(self):
@@ -193,7 +234,7 @@ class FitResult:
 
     @property
     def fittedvalues(self):
-        """X b at the rows of the fit's design, computed when first asked for."""
+        """X b at the rows of the fit's design (computed when first asked for)."""
         return self.predict().values
 
     def cov_params(self, kind="unconstrained"):
