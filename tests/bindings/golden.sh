@@ -6,8 +6,9 @@
 # tests/nist, and the generated problems of tests/bindings/data (named
 # gen-NPT-NPR-NC-SEED.dat for the arguments of gen_data that make them).
 # GOLDEN_HEX writes each from the C++ library; "check" holds the committed
-# files and the generated data to what the build makes now, "write"
-# rewrites them (tools/update_golden.sh).  REGFIT_LAUNCHER, if set, is the
+# files and the generated data to what the build makes now, and the
+# C interface's examples' output (tests/example/fit_line_c.out) to their
+# bits; "write" rewrites them (tools/update_golden.sh).  REGFIT_LAUNCHER, if set, is the
 # command that runs the tools (an emulator), its words separated by "|".
 set -euo pipefail
 mode=$1 tool=$2 gen=$3 src=$4
@@ -55,6 +56,14 @@ while read -r name source; do
     status=1
   fi
 done < <(problems)
+
+# The examples of the C interface print the bits of the golden file of
+# their problem: every NAME HEX pair of what they print is in it.
+example=tests/example/fit_line_c.out
+while read -r name hex _; do
+  grep -Fqx "$name $hex" "$golden/example-line-constrained.hex" ||
+    { echo "FAIL: $example prints $name $hex, which is not in example-line-constrained.hex"; status=1; }
+done <"$example"
 
 # No golden file of a problem that is gone.
 for f in "$golden"/*.hex; do
