@@ -36,7 +36,10 @@ from setuptools.dist import Distribution
 try:
     from setuptools.command.bdist_wheel import bdist_wheel
 except ImportError:
-    from wheel.bdist_wheel import bdist_wheel
+    try:
+        from wheel.bdist_wheel import bdist_wheel
+    except ImportError:  # no wheel to build: sdist, build and install still work
+        bdist_wheel = None
 
 HERE = Path(__file__).resolve().parent
 COPY = HERE / "cxx"
@@ -198,22 +201,30 @@ class binary_distribution(Distribution):
         return not SYSTEM_LIBRARY
 
 
-class bdist_wheel_any_python(bdist_wheel):
-    """The library does not link against Python: py3-none-PLATFORM."""
+if bdist_wheel is not None:
+    class bdist_wheel_any_python(bdist_wheel):
+        """The library does not link against Python: py3-none-PLATFORM."""
 
-    def finalize_options(self):
-        super().finalize_options()
-        self.root_is_pure = SYSTEM_LIBRARY
+        def finalize_options(self):
+            super().finalize_options()
+            self.root_is_pure = SYSTEM_LIBRARY
 
-    def get_tag(self):
-        python, abi, platform = super().get_tag()
-        return ("py3", "none", platform) if not SYSTEM_LIBRARY else (python, abi, platform)
+        def get_tag(self):
+            python, abi, platform = super().get_tag()
+            return ("py3", "none", platform) if not SYSTEM_LIBRARY else (python, abi, platform)
+
+
+def commands():
+    classes = {"build_library": build_library_command, "build_py": build_py_with_library,
+               "sdist": sdist_with_sources}
+    if bdist_wheel is not None:
+        classes["bdist_wheel"] = bdist_wheel_any_python
+    return classes
 
 
 if __name__ == "__main__":
     setup(
         version=version(),
         distclass=binary_distribution,
-        cmdclass={"build_library": build_library_command, "build_py": build_py_with_library,
-                  "sdist": sdist_with_sources, "bdist_wheel": bdist_wheel_any_python},
+        cmdclass=commands(),
     )

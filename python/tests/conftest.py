@@ -6,10 +6,14 @@ The tests run against the package that Python imports: in the source tree
 (PYTHONPATH=python) with REGFIT_C_LIBRARY naming a CMake build's library, as
 the ctest case python.pytest runs them, or an installed package with its own
 copy.  FITREPORT names the program for the tests that run it; without it
-they are skipped, saying so.
+they are skipped, saying so.  REGFIT_LAUNCHER, its words separated by "|",
+is the command that runs the programs and the Python of the tests: an
+emulator in a cross build, or nothing.
 """
 import os
 import struct
+import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -17,6 +21,18 @@ import pytest
 
 TREE = Path(__file__).resolve().parents[2]
 GOLDEN = TREE / "tests" / "bindings" / "golden"
+LAUNCHER = [word for word in os.environ.get("REGFIT_LAUNCHER", "").split("|") if word]
+
+
+def run(program, *args, **options):
+    """subprocess.run of a program of the tests' machine, under the launcher."""
+    return subprocess.run(LAUNCHER + [str(program), *map(str, args)], **options)
+
+
+def run_python(*args, **options):
+    """This Python, with this process's module path, on args."""
+    env = dict(options.pop("env", os.environ), PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    return run(sys.executable, *args, env=env, **options)
 
 
 def bits(v):

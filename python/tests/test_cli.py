@@ -7,12 +7,11 @@ import json
 import math
 import os
 import subprocess
-import sys
 
 import pytest
 
 from regfit.__main__ import main
-from conftest import TREE, bits, golden_params
+from conftest import TREE, bits, golden_params, run, run_python
 
 # The program's messages for the fit's result codes.
 FIT_MESSAGES = {1: "No solution possible with these data",
@@ -26,7 +25,7 @@ def number(v):
     return float(v) if isinstance(v, str) else v
 
 
-def run(capsys, *args):
+def run_main(capsys, *args):
     status = main([str(a) for a in args])
     out = capsys.readouterr()
     return status, out.out, out.err
@@ -59,10 +58,10 @@ def report(out):
 @pytest.mark.parametrize("golden", golden_params())
 def test_the_figures_are_the_librarys_and_print_the_programs_output(golden, capsys, fitreport):
     source = TREE / golden["source"]
-    status, text, err = run(capsys, source)
+    status, text, err = run_main(capsys, source)
     out = json.loads(text)
     assert err == ""
-    program = subprocess.run([fitreport, source], capture_output=True, text=True)
+    program = run(fitreport, source, capture_output=True, text=True)
     assert status == program.returncode
     assert report(out) == program.stdout
     assert out["result"] == int(golden["result"])
@@ -80,18 +79,18 @@ def test_the_figures_are_the_librarys_and_print_the_programs_output(golden, caps
 
 
 def test_no_number_of_json_is_nan_or_infinite(capsys):
-    status, text, _ = run(capsys, TREE / "examples" / "line-exact-fit.dat")
+    status, text, _ = run_main(capsys, TREE / "examples" / "line-exact-fit.dat")
     assert status == 0
     out = json.loads(text, parse_constant=lambda name: pytest.fail(f"JSON holds {name}"))
     assert out["f"] == "Infinity" and out["res_ms"] == 0.0
-    nan = json.loads(run(capsys, TREE / "tests" / "cli" / "nan-observation.in")[1])
+    nan = json.loads(run_main(capsys, TREE / "tests" / "cli" / "nan-observation.in")[1])
     assert nan["rsq"] == "NaN" and math.isnan(float(nan["rsq"]))
 
 
 def test_csv_holds_the_figures_of_the_json(capsys):
     source = TREE / "tests" / "bindings" / "data" / "gen-25-3-0-5.dat"
-    out = json.loads(run(capsys, source)[1])
-    status, text, _ = run(capsys, source, "--csv")
+    out = json.loads(run_main(capsys, source)[1])
+    status, text, _ = run_main(capsys, source, "--csv")
     assert status == 0
     rows = list(csv.DictReader(io.StringIO(text)))
     value = {(r["record"], r["index"], r["field"]): r["value"] for r in rows}
@@ -103,7 +102,7 @@ def test_csv_holds_the_figures_of_the_json(capsys):
     assert value[("fit", "7", "variance")] == repr(out["fits"][7]["variance"])
     assert value[("file", "", "data_left")] == "0"
     assert len(rows) == 3 + 25 * 5 + 1 + 1 + 3 * 2 + 5 + 25 * 4 + 1
-    failed = list(csv.reader(io.StringIO(run(capsys, TREE / "examples" /
+    failed = list(csv.reader(io.StringIO(run_main(capsys, TREE / "examples" /
                                              "singular-design.dat", "--csv")[1])))
     assert failed[-2:] == [["fit", "", "result", "1"], [
         "fit", "", "message", "the bordered normal equations have an exact zero pivot:"
@@ -114,18 +113,16 @@ def test_files_that_cannot_be_read_end_with_status_2_and_the_programs_message(
         capsys, tmp_path, fitreport):
     bad = tmp_path / "bad.dat"
     bad.write_text("2 1 0\n1 2 3\n1 1.5x 2\n")
-    program = subprocess.run([fitreport, bad], capture_output=True, text=True)
-    assert run(capsys, bad) == (2, "", program.stdout.splitlines()[-1] + "\n")
+    program = run(fitreport, bad, capture_output=True, text=True)
+    assert run_main(capsys, bad) == (2, "", program.stdout.splitlines()[-1] + "\n")
     missing = tmp_path / "missing.dat"
-    assert run(capsys, missing) == (2, "", f"Error in opening {missing}\n")
+    assert run_main(capsys, missing) == (2, "", f"Error in opening {missing}\n")
 
 
 def test_the_module_runs_as_a_program_with_its_statuses(tmp_path):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
-
     def module(*args, stdout=subprocess.PIPE):
-        return subprocess.run([sys.executable, "-m", "regfit", *map(str, args)], env=env,
-                              stdout=stdout, stderr=subprocess.PIPE, text=True)
+        return run_python("-m", "regfit", *args, stdout=stdout, stderr=subprocess.PIPE,
+                          text=True)
 
     done = module(TREE / "examples" / "line.dat")
     assert done.returncode == 0 and json.loads(done.stdout)["npt"] == 4

@@ -3,8 +3,6 @@ raised with the library's sentence and the call; NaN and infinities go
 through the arithmetic as the library documents."""
 import pickle
 import re
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -13,7 +11,7 @@ import pytest
 import regfit
 from regfit import _native
 from regfit.errors import ERRORS, error_for
-from conftest import TREE, line_problem
+from conftest import LAUNCHER, TREE, line_problem, run_python
 
 # Every code of regfit_c.h but REGFIT_OK: its class and the built-in
 # exception it is also.
@@ -150,6 +148,8 @@ def test_files_that_cannot_be_read_give_the_programs_own_messages(tmp_path):
         regfit.read_problem("a\0b")
 
 
+@pytest.mark.skipif(bool(LAUNCHER), reason="an emulator such as qemu-user keeps an address-space"
+                    " limit of the program to itself")
 def test_storage_the_binding_cannot_have_is_no_memory_error():
     """Under an address-space limit, in a process of its own: copies of
     matrices that cannot pass as they lie (zero strides), for a fit and for
@@ -168,6 +168,6 @@ def test_storage_the_binding_cannot_have_is_no_memory_error():
             else:
                 raise SystemExit("no NoMemoryError")
     """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    done = run_python("-c", script, capture_output=True, text=True)
     assert done.returncode == 0, done.stdout + done.stderr
     assert done.stdout.count("NoMemoryError: storage could not be obtained") == 2, done.stdout

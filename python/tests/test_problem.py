@@ -1,13 +1,12 @@
 """Data files: read_problem reads the program's values, write_problem writes
 files that the program and read_problem read back to the same bits."""
-import subprocess
 import warnings
 
 import numpy as np
 import pytest
 
 import regfit
-from conftest import TREE, bits, golden_params
+from conftest import TREE, bits, golden_params, run
 
 
 def read_quietly(path):
@@ -42,8 +41,8 @@ def test_a_problem_written_reads_back_to_the_same_bits_and_the_same_report(
     for name in ("X", "y", "weights", "C", "d"):
         assert same_bits(getattr(again, name), getattr(problem, name)), name
     assert (again.npt, again.npr, again.nc) == (problem.npt, problem.npr, problem.nc)
-    original = subprocess.run([fitreport, source], capture_output=True)
-    written = subprocess.run([fitreport, tmp_path / "written.dat"], capture_output=True)
+    original = run(fitreport, source, capture_output=True)
+    written = run(fitreport, tmp_path / "written.dat", capture_output=True)
     assert written.stdout == original.stdout
     # Data beyond the counts is not the problem's, and is not written.
     assert written.returncode == (0 if original.returncode == 3 else original.returncode)
@@ -67,7 +66,7 @@ def test_every_double_reads_back_to_its_bits(tmp_path, fitreport):
     back = regfit.read_problem(path)
     assert same_bits(back.X, X) and same_bits(back.y, y) and same_bits(back.weights, w)
     assert same_bits(back.C, C) and np.isnan(back.d[0])
-    done = subprocess.run([fitreport, path], capture_output=True)
+    done = run(fitreport, path, capture_output=True)
     assert done.returncode in (0, 1) and done.stdout.startswith(b"npt = %d, npr = 2, nc = 1\n"
                                                                 % npt)
 

@@ -1,11 +1,8 @@
 """The README's "From Python" shows examples/fit_line.py and what it prints
 when run, as printed there, from a folder of its own."""
-import os
 import shutil
-import subprocess
-import sys
 
-from conftest import TREE
+from conftest import TREE, run_python
 
 
 def indented(text):
@@ -24,8 +21,6 @@ def test_the_readme_shows_the_example_and_what_it_prints(tmp_path):
     example = TREE / "examples" / "fit_line.py"
     assert indented(example.read_text()) in section, "the README does not show the example"
     shutil.copy(example, tmp_path)
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    done = subprocess.run([sys.executable, "fit_line.py"], cwd=tmp_path, env=env,
-                          capture_output=True, text=True)
+    done = run_python("fit_line.py", cwd=tmp_path, capture_output=True, text=True)
     assert done.returncode == 0 and done.stderr == "", done.stderr
     assert "\nIt prints\n\n" + indented(done.stdout) in section, done.stdout
