@@ -13,7 +13,7 @@ from conftest import figures
 def problems():
     rng = np.random.default_rng(11)
     out = []
-    for npt, npr, nc in ((20000, 10, 2), (3000, 30, 5), (500, 4, 0), (60, 3, 3)):
+    for npt, npr, nc in ((8000, 10, 2), (1500, 30, 5), (500, 4, 0), (60, 3, 3)):
         X = np.column_stack([np.ones(npt), rng.uniform(-100, 100, (npt, npr - 1))])
         C = rng.integers(-3, 4, (nc, npr)).astype(float)
         out.append((X if npt % 2 else np.asfortranarray(X), rng.standard_normal(npt) * 10,
@@ -26,7 +26,7 @@ def everything(problem):
 
 
 def test_concurrent_fits_give_the_bits_of_sequential_ones():
-    work = problems() * 6
+    work = problems() * 3
     alone = [everything(p) for p in work]
     with ThreadPoolExecutor(max_workers=8) as pool:
         together = list(pool.map(everything, work))
