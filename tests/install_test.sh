@@ -49,11 +49,15 @@ cmake)
         -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$scratch/consumer" >/dev/null
   "$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
-  "$scratch/consumer/consumer_c" | diff - "$src/tests/example/fit_line_c.out"
+  # The C interface's library finds libregfit through its own RUNPATH; where
+  # the build leaves it out, it is shown the folder.
+  "${loader[@]}" "$scratch/consumer/consumer_c" | diff - "$src/tests/example/fit_line_c.out"
   echo "installed tree works through find_package, C++ and C; the program's RPATH: '$runpath'"
   ;;
 pkg-config)
   export PKG_CONFIG_PATH=$libdir/pkgconfig
+  loader=(env -u LD_LIBRARY_PATH)
+  [ "$rpath" = ON ] || loader=(env LD_LIBRARY_PATH="$libdir")
   # shellcheck disable=SC2046
   "$cxx" -std=c++17 -ffp-contract=off -o "$scratch/consumer-pc" "$src/examples/fit_line.cpp" \
          $(pkg-config --cflags --libs regfit) -Wl,-rpath,"$libdir"
@@ -61,7 +65,7 @@ pkg-config)
   # shellcheck disable=SC2046
   "$cc" -std=c99 -pedantic -ffp-contract=off -o "$scratch/consumer-c-pc" "$src/examples/fit_line.c" \
         $(pkg-config --cflags --libs regfit_c) -lm -Wl,-rpath,"$libdir"
-  "$scratch/consumer-c-pc" | diff - "$src/tests/example/fit_line_c.out"
+  "${loader[@]}" "$scratch/consumer-c-pc" | diff - "$src/tests/example/fit_line_c.out"
   built="C++ and C"
   # The Fortran module as installed, compiled with the example, as the
   # README says.
@@ -70,7 +74,7 @@ pkg-config)
     # shellcheck disable=SC2046
     (cd "$scratch" && gfortran -ffp-contract=off -o consumer-f90-pc "$module" "$src/examples/fit_line.f90" \
                        $(pkg-config --libs regfit_c) -Wl,-rpath,"$libdir")
-    "$scratch/consumer-f90-pc" | diff - "$src/tests/example/fit_line_c.out"
+    "${loader[@]}" "$scratch/consumer-f90-pc" | diff - "$src/tests/example/fit_line_c.out"
     built="C++, C and Fortran"
   fi
   echo "installed tree works through pkg-config: $built"

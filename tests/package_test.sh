@@ -71,6 +71,6 @@ diff <(printf '%s\n' "$out") "$src/tests/cli/line-constrained.out"
 cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
-"$scratch/consumer/consumer_c" | diff - "$src/tests/example/fit_line_c.out"
+"${loader[@]}" "$scratch/consumer/consumer_c" | diff - "$src/tests/example/fit_line_c.out"
 echo "packages: $name.tar.gz made in the build folder with the right contents;" \
      "the unpacked program and library work"
