@@ -3,12 +3,13 @@ passed without a copy where its memory already has a layout the interface
 takes, and copied only where it has none.
 
 A matrix passes as it lies when its rows or its columns are evenly spaced
-runs of adjacent doubles: C order, Fortran order, and views of either that
-take whole rows or columns with a step (X[::2], X[:, ::3] of an F-ordered
-X), each with its leading dimension.  Anything else (negative or
-zero strides, a stride within rows and columns alike, misaligned or
-byte-swapped data, another dtype) is copied or converted once.  The
-caller's array is never written.
+runs of adjacent doubles, with that spacing as its leading dimension: C
+order, Fortran order, and views of them that keep one stride at one
+element (a block of rows and columns, every k-th row of a C-ordered array,
+every k-th column of a Fortran-ordered one).  Anything else (negative or
+zero strides, strides of more than an element in both dimensions,
+misaligned or byte-swapped data, another dtype) is copied or converted
+once.  The caller's array is never written.
 """
 import numpy as np
 

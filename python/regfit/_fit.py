@@ -43,8 +43,9 @@ def fit(X, y, weights=None, C=None, d=None):
     strided, C or Fortran order): arrays the C interface can take as they
     lie pass without a copy, the others are converted or copied once, and
     none is written.  NaN and infinities go into the arithmetic as they
-    are: a NaN in y or d makes every result NaN, one in X or C (or a
-    dependent column, or two identical constraints) raises SingularError.
+    are: a NaN in y or d makes every result NaN, one in X or C (or an
+    infinite weight) a NaN pivot, which raises SingularError, as an exact
+    zero pivot does (two identical columns, or constraint rows).
 
     Returns a FitResult.  Raises a RegfitError subclass for each result
     code of the library (CountError for counts reg_fit refuses,
@@ -150,35 +151,16 @@ class FitResult:
         _native.raise_for(code, f"the statistics with npt = {self.nobs}, npr = {self.npr}")
         return tuple(float(v) for v in stats)
 
-    @property
-    def ss(self):
-        """The sum of w y^2 about zero (the ss line of the echo)."""
-        return self._statistics[0]
+    def _statistic(index, doc):
+        return property(lambda self: self._statistics[index], doc=doc)
 
-    @property
-    def rsquared(self):
-        """R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2."""
-        return self._statistics[1]
-
-    @property
-    def mse_model(self):
-        """Reg. MS: (ss - R)/npr."""
-        return self._statistics[2]
-
-    @property
-    def fvalue(self):
-        """F: (ss - R)/(npr s2)."""
-        return self._statistics[3]
-
-    @property
-    def mse_resid(self):
-        """Res. MS: s2."""
-        return self._statistics[4]
-
-    @property
-    def res_stdev(self):
-        """Res.Stdev.: the square root of s2."""
-        return self._statistics[5]
+    ss = _statistic(0, "The sum of w y^2 about zero (the ss line of the echo).")
+    rsquared = _statistic(1, "R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2.")
+    mse_model = _statistic(2, "Reg. MS: (ss - R)/npr.")
+    fvalue = _statistic(3, "F: (ss - R)/(npr s2).")
+    mse_resid = _statistic(4, "Res. MS: s2.")
+    res_stdev = _statistic(5, "Res.Stdev.: the square root of s2.")
+    del _statistic
 
     @property
     def scale(self):
