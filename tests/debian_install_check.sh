@@ -2,17 +2,19 @@
 # debian_install_check.sh DEBS EXAMPLES: run as root inside a Debian root
 # made for it (.ci/debian-packages and .ci/fresh-root make one), never on a
 # machine in use. Installs the tools it needs where the root lacks them
-# (cmake, make, g++, pkgconf, man-db, binutils), then the packages libregfit1, libregfit-c1,
-# libregfit-dev and fitreport from the folder DEBS with dpkg -i; runs the
-# program on the example it ships and checks its report against the example
-# run of the installed fitreport(1); reads fitreport(1), regfit(3) and
-# regfit_c(3) with man; builds EXAMPLES/fit_line.cpp and the C interface's
-# EXAMPLES/fit_line.c (EXAMPLES: a copy of the source tree's examples/)
-# against /usr through find_package(regfit) and through pkg-config, and
-# checks what they print against the output regfit(3) and regfit_c(3) show;
-# checks that no installed binary has an RPATH; then purges the packages
-# and checks that nothing of them is left: the file system holds what it
-# held before.
+# (cmake, make, g++, pkgconf, man-db, binutils, python3-numpy), then the packages libregfit1,
+# libregfit-c1, libregfit-dev, fitreport and python3-regfit from the folder
+# DEBS with dpkg -i; runs the program on the example it ships and checks
+# its report against the example run of the installed fitreport(1); reads
+# fitreport(1), regfit(3) and regfit_c(3) with man; builds
+# EXAMPLES/fit_line.cpp and the C interface's EXAMPLES/fit_line.c
+# (EXAMPLES: a copy of the source tree's examples/) against /usr through
+# find_package(regfit) and through pkg-config, and checks what they print
+# against the output regfit(3) and regfit_c(3) show; checks that no
+# installed binary has an RPATH; runs the Python package's example with
+# the system's python3 and libregfit_c.so.1, and python3 -m regfit beside
+# the program; then purges the packages and checks that nothing of them is
+# left: the file system holds what it held before.
 # The manual pages are the reference here as they are installed: the test
 # suite holds their examples to the golden files.
 set -euo pipefail
@@ -24,6 +26,7 @@ need=()
 for tool in cmake:cmake make:make c++:g++ pkg-config:pkgconf man:man-db readelf:binutils; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
+python3 -c 'import numpy' 2>/dev/null || need+=(python3-numpy)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing ${need[*]} for the check"
   { apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
@@ -32,7 +35,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-packages=(libregfit1 libregfit-c1 libregfit-dev fitreport)
+packages=(libregfit1 libregfit-c1 libregfit-dev fitreport python3-regfit)
 
 # Every path of the system, less what is not the packages' (dpkg's own
 # records and logs, caches such as man's index, scratch folders).
@@ -48,7 +51,7 @@ for p in "${packages[@]}"; do
     fail "$p is installed before the check"
 done
 dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-c1_*.deb "$debs"/libregfit-dev_*.deb \
-        "$debs"/fitreport_*.deb >"$work/dpkg.log" 2>&1 ||
+        "$debs"/fitreport_*.deb "$debs"/python3-regfit_*.deb >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" | grep -q 'install ok installed' || fail "$p is not installed"
@@ -171,6 +174,32 @@ diff "$work/example_c.expected" "$work/example_c.pkg-config" ||
   fail "the C example built with pkg-config prints other than regfit_c(3) shows"
 echo "examples/fit_line.c: built against /usr with CMake and with pkg-config;" \
      "both print what regfit_c(3) shows"
+
+# The Python package, with the system's python3 and libregfit_c.so.1: it
+# has no library of its own.
+loaded=$(cd "$work" && python3 -c 'import regfit; print(regfit.__file__, regfit.library_path, regfit.library_version)') ||
+  fail "python3 cannot import regfit"
+[ "$loaded" = "/usr/lib/python3/dist-packages/regfit/__init__.py libregfit_c.so.1 $(dpkg-query -W -f='${Version}' python3-regfit)" ] ||
+  fail "regfit is imported as: $loaded"
+# Its example prints the C++ example's estimates, standard errors and s2,
+# which regfit(3) shows, and its prediction at t = 4.
+shipped_py=/usr/share/doc/python3-regfit/examples/fit_line.py
+cmp "$shipped_py" "$examples/fit_line.py" || fail "python3-regfit's example is not examples/fit_line.py"
+(cd "$work" && python3 "$shipped_py") >"$work/example.python" ||
+  fail "the Python example ended with status $?"
+diff <(grep -v '^3\*b0' "$work/example.expected") <(grep -v '^at t = 4' "$work/example.python") ||
+  fail "the Python example's figures are not those regfit(3) shows"
+# python3 -m regfit gives the program's figures: the parameter lines of
+# the report, printed from them in the report's format, are the program's.
+(cd "$shipped" && python3 -m regfit line-constrained.dat) >"$work/figures.json" ||
+  fail "python3 -m regfit line-constrained.dat ended with status $?"
+python3 -c 'import json, sys
+for j, p in enumerate(json.load(open(sys.argv[1]))["parameters"]):
+    print("  par(%d) = %.9f %.9f" % (j, p["estimate"], p["se"]))' "$work/figures.json" \
+  >"$work/par.python"
+diff <(grep '^  par(' "$work/report") "$work/par.python" ||
+  fail "python3 -m regfit gives other estimates and standard errors than fitreport prints"
+echo "python3-regfit: imported with the system's libregfit_c.so.1; its example and python3 -m regfit give the figures of regfit(3) and fitreport"
 
 dpkg --purge "${packages[@]}" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --purge"; }
 for p in "${packages[@]}"; do

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# python_tests.sh SOURCE_DIR BUILD_DIR LIBRARY FITREPORT PYTHON...: the Python
+# package's tests (python/tests, pytest) against this build: the package
+# from the source tree, the C library LIBRARY and the program FITREPORT of
+# the build, with the first PYTHON that has numpy and pytest, run (like the
+# program) under REGFIT_LAUNCHER, the emulator of a cross build and the
+# target's root of a Python of its own.  Exit status 77 (skipped), saying
+# why, where no PYTHON has them.
+set -euo pipefail
+src=$1 build=$2 library=$3 program=$4
+shift 4
+IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
+python=
+for candidate in "$@"; do
+  if "${launcher[@]}" "$candidate" -c 'import numpy, pytest' 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -z "$python" ]; then
+  echo "skipped: no Python with numpy and pytest among $* (Debian: python3-numpy python3-pytest)"
+  exit 77
+fi
+"${launcher[@]}" "$python" -c 'import platform, sys, numpy, pytest
+print(sys.executable, sys.version.split()[0], platform.machine(), "numpy", numpy.__version__,
+      "pytest", pytest.__version__)'
+export REGFIT_C_LIBRARY=$library FITREPORT=$program REGFIT_BUILD_DIR=$build
+export PYTHONPATH=$src/python PYTHONDONTWRITEBYTECODE=1
+exec "${launcher[@]}" "$python" -m pytest -q -p no:cacheprovider -rs \
+  --basetemp="$build/tests/python-tests" "$src/python/tests"
