@@ -133,7 +133,7 @@ parse_equation <- function(text, names, call) {
       pos <<- pos + close + 1L
       return(name)
     }
-    follows <- substr(rest, nchar(names) + 1L, nchar(names) + 1L)
+    follows <- substring(rest, nchar(names) + 1L, nchar(names) + 1L)
     hits <- names[startsWith(rest, names) & follows %in% c("", " ", "\t", "+", "-", "*", "=")]
     if (!length(hits)) return(NULL)
     name <- hits[which.max(nchar(hits))]

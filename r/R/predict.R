@@ -52,10 +52,12 @@ new_design <- function(object, newdata, na.action) {
     if (!is.matrix(x) || !(is.numeric(x) || is.logical(x)) || ncol(x) != object$npr)
       stop_argument("'newdata' must be a numeric matrix with ", object$npr,
                     " columns, one for each coefficient")
-    if (!is.null(colnames(x)) && !is.null(colnames(object$x))) {
-      if (!setequal(colnames(x), colnames(object$x)))
-        stop_argument("the columns of 'newdata' are not named like the coefficients")
-      x <- x[, colnames(object$x), drop = FALSE]
+    if (!is.null(colnames(x))) {
+      names <- names(object$coefficients)
+      if (!setequal(colnames(x), names) || anyDuplicated(colnames(x)))
+        stop_argument("the columns of 'newdata' are not named like the coefficients: ",
+                      paste0('"', names, '"', collapse = ", "))
+      x <- x[, names, drop = FALSE]
     }
     return(x)
   }
