@@ -11,9 +11,10 @@
   holds the README's to the digits measured), row for row and figure for
   figure, and the README shows tests/nist/centred.cpp, its worked example,
   from the first function on.
-- The manual pages (their .TH lines) and the newest entry of
-  debian/changelog carry the version that regfit/regfit.h defines, from
-  which the build takes its own.
+- The manual pages (their .TH lines), the newest entry of debian/changelog
+  and the R package (r/DESCRIPTION, the tarball the README installs) carry
+  the version that regfit/regfit.h defines, from which the build takes its
+  own.
 """
 import re
 import shlex
@@ -146,10 +147,17 @@ newest = (src / "debian/changelog").read_text().splitlines()[0]
 entry = re.match(r"regfit \(([^)]*)\) ", newest)
 check(entry is not None and entry.group(1) == version,
       f"the newest entry of debian/changelog is {newest!r}, not version {version}")
+# The R package's version, and the tarball the README installs.
+description = (src / "r/DESCRIPTION").read_text()
+r_version = re.search(r"^Version: (.*)$", description, re.M)
+check(r_version is not None and r_version.group(1) == version,
+      f"r/DESCRIPTION gives version {r_version.group(1) if r_version else None!r}, not {version}")
+check(f"R CMD INSTALL regfit_{version}.tar.gz" in readme,
+      f"the README does not install regfit_{version}.tar.gz from R")
 
 for f in failures:
     print("FAIL:", f)
 if not failures:
     print("the manual pages and the README agree with the header, the example and its output;"
-          f" the manual pages and debian/changelog carry version {version}")
+          f" the manual pages, debian/changelog and r/DESCRIPTION carry version {version}")
 sys.exit(1 if failures else 0)
