@@ -15,21 +15,27 @@ regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL) {
   fit
 }
 
-# The design as a double matrix, every value finite.
+# The design as a double matrix.  Its values are checked by the fit, in a
+# pass it makes anyway, or by finite_design.
 design_matrix <- function(x, call) {
   if (!is.matrix(x) || !(is.numeric(x) || is.logical(x)))
     stop_argument("'x' must be a numeric matrix, not ",
                   if (is.matrix(x)) paste(typeof(x), "matrix") else class(x)[1L], call = call)
   if (!is.double(x))
     storage.mode(x) <- "double"
-  if (!.Call(C_regfit_r_all_finite, x)) {
-    bad <- which(!is.finite(x), arr.ind = TRUE)
-    at <- bad[which.min(bad[, 1L]), ]
-    column <- if (is.null(colnames(x))) at[[2L]] else sprintf('"%s"', colnames(x)[at[[2L]]])
-    stop_argument("the regressor ", column, " is ", x[at[[1L]], at[[2L]]], " in ",
-                  row_label(x, at[[1L]]), ": regressors must be finite", call = call)
-  }
   x
+}
+
+# Stops, naming the first row with a value that is not finite, unless every
+# value of the design is finite.
+finite_design <- function(x, call) {
+  if (.Call(C_regfit_r_first_bad, x, FALSE) == 0)
+    return(invisible(x))
+  bad <- which(!is.finite(x), arr.ind = TRUE)
+  at <- bad[which.min(bad[, 1L]), ]
+  column <- if (is.null(colnames(x))) at[[2L]] else sprintf('"%s"', colnames(x)[at[[2L]]])
+  stop_argument("the regressor ", column, " is ", x[at[[1L]], at[[2L]]], " in ",
+                row_label(x, at[[1L]]), ": regressors must be finite", call = call)
 }
 
 # "row K", with its name where the rows have names other than their numbers.
@@ -48,8 +54,8 @@ observations <- function(y, npt, call) {
     stop_argument("'y' has ", length(y), " values for ", npt, " rows of 'x'", call = call)
   if (!is.double(y))
     y <- as.double(y)
-  if (!.Call(C_regfit_r_all_finite, y)) {
-    k <- which(!is.finite(y))[1L]
+  k <- .Call(C_regfit_r_first_bad, y, FALSE)
+  if (k > 0) {
     stop_argument("the observation is ", y[k], " in ", row_label(y, k),
                   ": observations must be finite", call = call)
   }
@@ -69,16 +75,10 @@ frequency_weights <- function(w, npt, call) {
   w <- as.vector(w)
   if (!is.double(w))
     w <- as.double(w)
-  if (!.Call(C_regfit_r_all_finite, w)) {
-    k <- which(!is.finite(w))[1L]
-    stop_argument("the weight is ", w[k], " in ", row_label(w, k),
-                  ": weights must be finite", call = call)
-  }
-  if (any(w < 0)) {
-    k <- which(w < 0)[1L]
-    stop_argument("the weight is ", w[k], " in ", row_label(w, k),
-                  ": weights must not be negative", call = call)
-  }
+  k <- .Call(C_regfit_r_first_bad, w, TRUE)
+  if (k > 0)
+    stop_argument("the weight is ", w[k], " in ", row_label(w, k), ": weights must ",
+                  if (is.finite(w[k])) "not be negative" else "be finite", call = call)
   w
 }
 
@@ -91,6 +91,8 @@ fit_system <- function(x, y, w, system, names, call) {
   if (as.double(npr) + nc > .Machine$integer.max)
     stop_result(10L, call = call)
   r <- .Call(C_regfit_r_fit, x, c(npt, npr, nc), y, w, system$C, system$d)
+  if (!r$finite)
+    finite_design(x, call)
   check_result(r$code, call)
   coefficients <- setNames(r$par[seq_len(npr)], names)
   labels <- rownames(system$C)

@@ -40,7 +40,7 @@ write_fitreport <- function(path, x, y, w = NULL, C = NULL, d = NULL) {
     problem <- unclass(x)[c("x", "y", "w", "C", "d")]
   } else {
     call <- sys.call()
-    x <- design_matrix(x, call)
+    x <- finite_design(design_matrix(x, call), call)
     names <- colnames(x)
     if (is.null(names))
       names <- if (ncol(x)) paste0("x", seq_len(ncol(x))) else character()

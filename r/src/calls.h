@@ -8,16 +8,20 @@
 
 extern "C" {
 
-// Whether every element of the double vector v is finite.
-SEXP regfit_r_all_finite(SEXP v);
+// The index, from 1, of the first element of the double vector v that is
+// not finite (or, with weights TRUE, that is below 0), as a double; 0 where
+// there is none.
+SEXP regfit_r_first_bad(SEXP v, SEXP weights);
 
 // regfit_fit on the column-major npt x npr double matrix x, with y
 // (double[npt]), w (double[npt], or NULL for all weights 1), c (the
 // column-major nc x npr constraint matrix) and d (double[nc]); counts is
-// c(npt, npr, nc), integer.  Result: list(code, par, factors, residuals,
-// fitted, s2, sumw): par the npr estimates and nc multipliers, factors the
-// (npr + nc)^2 doubles of the factored bordered matrix row by row, fitted the
-// predicted values; meaningful only with code 0.
+// c(npt, npr, nc), integer.  Result: list(code, finite, par, factors,
+// residuals, fitted, s2, sumw): finite whether every value of x is finite
+// (checked after the fit; R refuses the fit where one is not), par the npr
+// estimates and nc multipliers, factors the (npr + nc)^2 doubles of the
+// factored bordered matrix row by row, fitted the predicted values;
+// meaningful only with code 0.
 SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d);
 
 // regfit_predict at the rows of the column-major m x npr matrix x; counts is

@@ -7,7 +7,7 @@
 namespace {
 
 const R_CallMethodDef call_methods[] = {
-    {"regfit_r_all_finite", reinterpret_cast<DL_FUNC>(&regfit_r_all_finite), 1},
+    {"regfit_r_first_bad", reinterpret_cast<DL_FUNC>(&regfit_r_first_bad), 2},
     {"regfit_r_fit", reinterpret_cast<DL_FUNC>(&regfit_r_fit), 6},
     {"regfit_r_predict", reinterpret_cast<DL_FUNC>(&regfit_r_predict), 6},
     {"regfit_r_covariance", reinterpret_cast<DL_FUNC>(&regfit_r_covariance), 5},

@@ -25,6 +25,15 @@ test_that("bad arguments of regfit.fit are errors", {
                  label = deparse(case[[1]]))
 })
 
+test_that("a finite design is never called not finite, even where its results overflow", {
+  for (big in list(cbind(1, c(1e308, -1e308, 1, 2)), cbind(1e300, c(1e308, 1, 2, 3)))) {
+    r <- tryCatch(regfit.fit(big, y), error = identity)
+    expect_false(inherits(r, "regfit_argument_error"))
+  }
+  fit <- regfit.fit(cbind(1, c(0, 1, 2, 3)), c(1.7e308, -1.7e308, 1.7e308, 0))
+  expect_false(all(is.finite(residuals(fit))))
+})
+
 test_that("the library's result codes are errors with the code in their class", {
   cases <- list(
     list(quote(regfit.fit(cbind(x, x[, 2]), y)), 1L, "regfit_singular"),
