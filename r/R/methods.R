@@ -15,17 +15,20 @@ print.regfit <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
 }
 
 # Each constraint as an equation, its coefficients and value in the digits
-# given.
+# given: "x1 - 2*x2 = 3".
 print_constraints <- function(system, digits) {
   C <- system$C
   lines <- vapply(seq_len(nrow(C)), function(q) {
     row <- C[q, ]
     used <- which(row != 0)
-    terms <- ifelse(row[used] == 1, colnames(C)[used],
-                    paste0(format(row[used], digits = digits), "*", colnames(C)[used]))
-    paste(paste(terms, collapse = " + "), "=", format(system$d[q], digits = digits))
+    size <- abs(row[used])
+    terms <- ifelse(size == 1, colnames(C)[used],
+                    paste0(format(size, digits = digits, trim = TRUE), "*", colnames(C)[used]))
+    signs <- ifelse(row[used] < 0, "- ", "+ ")
+    signs[1L] <- if (row[used[1L]] < 0) "-" else ""
+    paste(paste0(signs, terms, collapse = " "), "=", format(system$d[q], digits = digits))
   }, "")
-  cat(paste0("  ", gsub("+ -", "- ", lines, fixed = TRUE), collapse = "\n"), "\n", sep = "")
+  cat(paste0("  ", lines, collapse = "\n"), "\n", sep = "")
 }
 
 coef.regfit <- function(object, ...) object$coefficients

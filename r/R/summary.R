@@ -57,13 +57,13 @@ print.summary.regfit <- function(x, digits = max(3L, getOption("digits") - 3L),
                  na.print = "NA")
   }
   df <- x$df[["residual"]]
-  cat("\nResidual standard error:", format(signif(x$sigma, digits)), "on",
-      format(signif(df, digits)), "degrees of freedom",
-      if (!is.null(x$weights)) "(weight total less free parameters)", "\n")
-  cat("Uncentred R-squared:", formatC(x$r.squared, digits = digits), "\n")
+  cat("\nResidual standard error: ", format(signif(x$sigma, digits)), " on ",
+      format(signif(df, digits)), " degrees of freedom",
+      if (!is.null(x$weights)) " (the weight total less the free parameters)", "\n", sep = "")
+  cat("Uncentred R-squared: ", formatC(x$r.squared, digits = digits), "\n", sep = "")
   f <- x$fstatistic
-  cat("Uncentred F:", formatC(f[["value"]], digits = digits), "on", f[["numdf"]], "and",
-      format(signif(df, digits)), "DF")
+  cat("Uncentred F: ", formatC(f[["value"]], digits = digits), " on ", f[["numdf"]], " and ",
+      format(signif(df, digits)), " DF", sep = "")
   if (x$df[["nc"]] == 0L)
     cat(",  p-value:", format.pval(if (df > 0) pf(f[["value"]], f[["numdf"]], df,
                                                   lower.tail = FALSE) else NaN,
