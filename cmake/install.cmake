@@ -1,9 +1,13 @@
 # Installation, in three components that the packages follow:
-#   runtime      the shared library with its SONAME link (on Windows the
-#                DLL, in bin/), and the licence;
-#   development  the header, the .so link (on Windows the import library),
-#                the CMake package (find_package
-#                (regfit) gives regfit::regfit), regfit.pc and regfit(3);
+#   runtime      the shared libraries with their SONAME links, libregfit
+#                and the C interface's libregfit_c (on Windows the DLLs, in
+#                bin/), and the licence;
+#   development  the headers regfit/regfit.h and regfit_c/regfit_c.h with
+#                the Fortran module's source regfit_c/regfit_c.f90, the .so
+#                links (on Windows the import libraries), the CMake package
+#                (find_package(regfit) gives regfit::regfit and
+#                regfit::regfit_c), regfit.pc and regfit_c.pc, regfit(3) and
+#                regfit_c(3);
 #   program      fitreport and fitreport(1).
 include(CMakePackageConfigHelpers)
 
@@ -16,6 +20,16 @@ install(TARGETS regfit EXPORT regfitTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit" COMPONENT development)
+install(TARGETS regfit_c EXPORT regfitTargets
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    COMPONENT runtime NAMELINK_COMPONENT development
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+  PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c" COMPONENT development)
+# The Fortran module as source, for the users' own compiler: a .mod file
+# serves one compiler's version only.
+install(FILES regfit_c/regfit_c.f90 DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c"
+  COMPONENT development)
 install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
 
 install(EXPORT regfitTargets NAMESPACE regfit:: DESTINATION "${REGFIT_CMAKE_DIR}"
@@ -35,10 +49,14 @@ file(RELATIVE_PATH REGFIT_PC_TO_PREFIX
   "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/$" "" REGFIT_PC_TO_PREFIX "${REGFIT_PC_TO_PREFIX}")
 configure_file(cmake/regfit.pc.in "${PROJECT_BINARY_DIR}/regfit.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/regfit.pc"
+configure_file(cmake/regfit_c.pc.in "${PROJECT_BINARY_DIR}/regfit_c.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/regfit.pc" "${PROJECT_BINARY_DIR}/regfit_c.pc"
   DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
-# reg_fit.3 and reg_predict.3 are links to regfit.3, and are installed as such.
-install(FILES man/regfit.3 man/reg_fit.3 man/reg_predict.3
+# reg_fit.3 and reg_predict.3 are links to regfit.3, and each function's
+# page of the C interface a link to regfit_c.3; they are installed as such.
+file(GLOB _regfit_c_man_links LIST_DIRECTORIES false "${PROJECT_SOURCE_DIR}/man/regfit_*.3")
+list(REMOVE_ITEM _regfit_c_man_links "${PROJECT_SOURCE_DIR}/man/regfit_c.3")
+install(FILES man/regfit.3 man/reg_fit.3 man/reg_predict.3 man/regfit_c.3 ${_regfit_c_man_links}
   DESTINATION "${CMAKE_INSTALL_MANDIR}/man3" COMPONENT development)
 
 install(TARGETS fitreport RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)

@@ -15,6 +15,12 @@
   and the R package (r/DESCRIPTION, the tarball the README installs) carry
   the version that regfit/regfit.h defines, from which the build takes its
   own.
+- The C interface: the synopsis of regfit_c(3) declares exactly the
+  functions of regfit_c/regfit_c.h, its problem type is the header's, it
+  names every constant of the header (the result codes with their values),
+  and its example and the README's "From C" are examples/fit_line.c with
+  its golden output; the README's "From Fortran" is examples/fit_line.f90
+  with the same output; the Fortran module's constants are the header's.
 """
 import re
 import shlex
@@ -155,9 +161,68 @@ check(r_version is not None and r_version.group(1) == version,
 check(f"R CMD INSTALL regfit_{version}.tar.gz" in readme,
       f"the README does not install regfit_{version}.tar.gz from R")
 
+# The C interface's page against its header.
+c_header = (src / "regfit_c/regfit_c.h").read_text()
+c_declared = [normalise(d.replace("REGFIT_C_API", ""))
+              for d in re.findall(r"^REGFIT_C_API [^;]*;", c_header, re.M)]
+c_page_path = src / "man/regfit_c.3"
+c_page = c_page_path.read_text().splitlines()
+start = c_page.index(".SH SYNOPSIS")
+stop = c_page.index(".fi", start)
+c_synopsis = "".join(macro_text(l) for l in c_page[start:stop] if l.startswith(".BI "))
+c_documented = [normalise(d + ";") for d in c_synopsis.split(";") if d.strip()]
+check(len(c_declared) >= 9, f"regfit_c.h declares {len(c_declared)} functions")
+check(c_documented == c_declared,
+      "the synopsis of regfit_c(3) differs from regfit_c/regfit_c.h:\n  "
+      + "\n  ".join(c_documented) + "\nagainst\n  " + "\n  ".join(c_declared))
+c_blocks = examples(c_page_path)
+problem_type = re.search(r"^typedef struct regfit_problem \{.*?^\} regfit_problem;\n", c_header,
+                         re.M | re.S)
+check(problem_type is not None and problem_type.group(0) in c_blocks,
+      "regfit_c(3) does not show the header's typedef struct regfit_problem")
+c_text = "\n".join(unroff(l) for l in c_page)
+constants = dict(re.findall(r"^#define (REGFIT_[A-Z0-9_]+) ([0-9]+)\b", c_header, re.M))
+for name, value in constants.items():
+    check(name in c_text, f"regfit_c(3) does not name {name}")
+    if name.startswith("REGFIT_") and int(value) <= 13 and not name.startswith(
+            ("REGFIT_STAT_", "REGFIT_NSTATS", "REGFIT_C_VERSION", "REGFIT_UNCONSTRAINED",
+             "REGFIT_CONSTRAINED")):
+        check(f'.BR {name} " ({value})"' in c_page,
+              f"the RETURN VALUE of regfit_c(3) does not give {name} ({value})")
+c_program = (src / "examples/fit_line.c").read_text()
+check(c_program[c_program.index("#include"):] in c_blocks,
+      "the example of regfit_c(3) is not examples/fit_line.c")
+c_printed = (src / "tests/example/fit_line_c.out").read_text()
+check(c_printed in c_blocks, "regfit_c(3) does not show the output of examples/fit_line.c")
+
+# The Fortran module's constants are the header's.
+module = (src / "regfit_c/regfit_c.f90").read_text()
+parameters = dict(re.findall(r"::\s*(REGFIT_[A-Z0-9_]+)\s*=\s*([0-9]+)", module))
+check(parameters == constants,
+      "the constants of regfit_c/regfit_c.f90 differ from regfit_c.h's: "
+      + str(sorted(set(parameters.items()) ^ set(constants.items()))))
+
+# The README's sections "From C" and "From Fortran": each example whole,
+# and what both print.
+def readme_section(title):
+    m = re.search(rf"^## {re.escape(title)}\n(.*?)(?=^## )", readme, re.M | re.S)
+    return m.group(1) if m else ""
+
+
+def indented_text(text):
+    return "".join("    " + l if l.strip() else l for l in text.splitlines(keepends=True))
+
+
+for title, path in (("From C", "examples/fit_line.c"), ("From Fortran", "examples/fit_line.f90")):
+    section = readme_section(title)
+    check(indented_text((src / path).read_text()) in section,
+          f"the README's section \"{title}\" does not show {path}")
+    check(indented_text(c_printed) in section,
+          f"the README's section \"{title}\" does not show what {path} prints")
+
 for f in failures:
     print("FAIL:", f)
 if not failures:
-    print("the manual pages and the README agree with the header, the example and its output;"
+    print("the manual pages and the README agree with the headers, the examples and their output;"
           f" the manual pages, debian/changelog and r/DESCRIPTION carry version {version}")
 sys.exit(1 if failures else 0)

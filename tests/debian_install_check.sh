@@ -2,15 +2,17 @@
 # debian_install_check.sh DEBS EXAMPLES: run as root inside a Debian root
 # made for it (.ci/debian-packages and .ci/fresh-root make one), never on a
 # machine in use. Installs the tools it needs where the root lacks them
-# (cmake, make, g++, pkgconf, man-db, binutils), then the packages libregfit1, libregfit-dev and
-# fitreport from the folder DEBS with dpkg -i; runs the program on the
-# example it ships and checks its report against the example run of the
-# installed fitreport(1); reads fitreport(1) and regfit(3) with man; builds
-# EXAMPLES/fit_line.cpp (EXAMPLES: a copy of the source tree's examples/)
+# (cmake, make, g++, pkgconf, man-db, binutils), then the packages libregfit1, libregfit-c1,
+# libregfit-dev and fitreport from the folder DEBS with dpkg -i; runs the
+# program on the example it ships and checks its report against the example
+# run of the installed fitreport(1); reads fitreport(1), regfit(3) and
+# regfit_c(3) with man; builds EXAMPLES/fit_line.cpp and the C interface's
+# EXAMPLES/fit_line.c (EXAMPLES: a copy of the source tree's examples/)
 # against /usr through find_package(regfit) and through pkg-config, and
-# checks what both print against the output regfit(3) shows; checks that
-# no installed binary has an RPATH; then purges the packages and checks that
-# nothing of them is left: the file system holds what it held before.
+# checks what they print against the output regfit(3) and regfit_c(3) show;
+# checks that no installed binary has an RPATH; then purges the packages
+# and checks that nothing of them is left: the file system holds what it
+# held before.
 # The manual pages are the reference here as they are installed: the test
 # suite holds their examples to the golden files.
 set -euo pipefail
@@ -30,7 +32,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-packages=(libregfit1 libregfit-dev fitreport)
+packages=(libregfit1 libregfit-c1 libregfit-dev fitreport)
 
 # Every path of the system, less what is not the packages' (dpkg's own
 # records and logs, caches such as man's index, scratch folders).
@@ -45,7 +47,8 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' &&
     fail "$p is installed before the check"
 done
-dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-dev_*.deb "$debs"/fitreport_*.deb >"$work/dpkg.log" 2>&1 ||
+dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-c1_*.deb "$debs"/libregfit-dev_*.deb \
+        "$debs"/fitreport_*.deb >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" | grep -q 'install ok installed' || fail "$p is not installed"
@@ -66,10 +69,13 @@ man_example() {  # PAGE FIRST START
       block && found && $0 == start { on = 1 }'
 }
 man1=/usr/share/man/man1/fitreport.1.gz man3=/usr/share/man/man3/regfit.3.gz
+man3_c=/usr/share/man/man3/regfit_c.3.gz
 man_example "$man1" '$ cat line-constrained.dat' '$ fitreport line-constrained.dat' >"$work/report.expected"
 man_example "$man3" 'b0 = ' '' >"$work/example.expected"
+man_example "$man3_c" 'estimate[0] ' '' >"$work/example_c.expected"
 [ -s "$work/report.expected" ] || fail "fitreport(1) shows no run of fitreport line-constrained.dat"
 [ -s "$work/example.expected" ] || fail "regfit(3) shows no output of the example program"
+[ -s "$work/example_c.expected" ] || fail "regfit_c(3) shows no output of the C example"
 
 # The program, from the system's path, on the example it ships, which is
 # the source tree's; the loader finds the library by itself.
@@ -94,10 +100,15 @@ for name in regfit reg_fit reg_predict; do
   grep -q 'regfit, reg_fit, reg_predict - weighted least squares' <<<"$page" ||
     fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
 done
-echo "man: fitreport(1), regfit(3), reg_fit(3), reg_predict(3) read"
+for name in regfit_c regfit_fit regfit_read_problem regfit_strerror; do
+  page=$(MANWIDTH=80 man 3 "$name" 2>&1 | tr -s ' ') || fail "man 3 $name: $page"
+  grep -q 'regfit_c, regfit_fit, regfit_predict' <<<"$page" ||
+    fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
+done
+echo "man: fitreport(1), regfit(3), reg_fit(3), reg_predict(3), regfit_c(3) and its functions' names read"
 
 # No RPATH: the packaged binaries rely on the system's library folders.
-for elf in /usr/bin/fitreport /usr/lib/*/libregfit.so.1; do
+for elf in /usr/bin/fitreport /usr/lib/*/libregfit.so.1 /usr/lib/*/libregfit_c.so.1; do
   ! readelf -d "$elf" | grep -E '\((RPATH|RUNPATH)\)' || fail "$elf has an RPATH"
 done
 
@@ -109,12 +120,16 @@ cmp /usr/share/doc/libregfit-dev/examples/fit_line.cpp "$examples/fit_line.cpp" 
 mkdir -p "$work/project"
 cat >"$work/project/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.25)
-project(consumer LANGUAGES CXX)
-find_package(regfit 1.0 REQUIRED)
-find_package(regfit 1.0 REQUIRED)
+project(consumer LANGUAGES CXX C)
+find_package(regfit 1.1 REQUIRED)
+find_package(regfit 1.1 REQUIRED)
 add_executable(fit_line $examples/fit_line.cpp)
 target_compile_options(fit_line PRIVATE -ffp-contract=off)
 target_link_libraries(fit_line PRIVATE regfit::regfit)
+add_executable(fit_line_c $examples/fit_line.c)
+set_target_properties(fit_line_c PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+target_compile_options(fit_line_c PRIVATE -ffp-contract=off)
+target_link_libraries(fit_line_c PRIVATE regfit::regfit_c m)
 EOF
 cmake -S "$work/project" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 ||
   { cat "$work/cmake.log"; fail "configuring against find_package(regfit)"; }
@@ -125,6 +140,10 @@ env -u LD_LIBRARY_PATH "$work/cmake/fit_line" >"$work/example.cmake" ||
   fail "the example built with CMake ended with status $?"
 diff "$work/example.expected" "$work/example.cmake" ||
   fail "the example built with CMake prints other than regfit(3) shows"
+env -u LD_LIBRARY_PATH "$work/cmake/fit_line_c" >"$work/example_c.cmake" ||
+  fail "the C example built with CMake ended with status $?"
+diff "$work/example_c.expected" "$work/example_c.cmake" ||
+  fail "the C example built with CMake prints other than regfit_c(3) shows"
 [ "$(pkg-config --modversion regfit)" = "$(dpkg-query -W -f='${Version}' libregfit-dev)" ] ||
   fail "pkg-config gives version $(pkg-config --modversion regfit)"
 # shellcheck disable=SC2046
@@ -136,6 +155,22 @@ diff "$work/example.expected" "$work/example.pkg-config" ||
   fail "the example built with pkg-config prints other than regfit(3) shows"
 echo "examples/fit_line.cpp: built against /usr with CMake and with pkg-config;" \
      "both print what regfit(3) shows"
+for f in fit_line.c fit_line.f90; do
+  cmp "/usr/share/doc/libregfit-dev/examples/$f" "$examples/$f" ||
+    fail "libregfit-dev's example $f is not examples/$f"
+done
+[ "$(pkg-config --modversion regfit_c)" = "$(dpkg-query -W -f='${Version}' libregfit-dev)" ] ||
+  fail "pkg-config gives regfit_c version $(pkg-config --modversion regfit_c)"
+# As the README builds it: C99, no C++ compiler involved.
+# shellcheck disable=SC2046
+cc -std=c99 -pedantic -ffp-contract=off -o "$work/pkg-config-c" "$examples/fit_line.c" \
+   $(pkg-config --cflags --libs regfit_c) -lm || fail "building the C example with pkg-config"
+env -u LD_LIBRARY_PATH "$work/pkg-config-c" >"$work/example_c.pkg-config" ||
+  fail "the C example built with pkg-config ended with status $?"
+diff "$work/example_c.expected" "$work/example_c.pkg-config" ||
+  fail "the C example built with pkg-config prints other than regfit_c(3) shows"
+echo "examples/fit_line.c: built against /usr with CMake and with pkg-config;" \
+     "both print what regfit_c(3) shows"
 
 dpkg --purge "${packages[@]}" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --purge"; }
 for p in "${packages[@]}"; do

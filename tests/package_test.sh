@@ -3,8 +3,8 @@
 # the binary tarball as the README says, with CPACK --config BUILD_DIR/CPackConfig.cmake
 # from another folder, and checks that it lands in the build folder alone, under the name
 # regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
-# files (the library under LIBDIR); unpacks it into a scratch folder, runs the program
-# from there and builds the example program against it through find_package.
+# files (the libraries under LIBDIR); unpacks it into a scratch folder, runs the program
+# from there and builds the example programs, C++ and C, against it through find_package.
 # INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
 # then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
 set -eu
@@ -27,6 +27,8 @@ listing=$(tar tvzf "$build/$name.tar.gz" | awk '$1 !~ /^d/ {print substr($1, 1, 
 expected=$(sort <<EOF
 - $name/bin/fitreport
 - $name/include/regfit/regfit.h
+- $name/include/regfit_c/regfit_c.f90
+- $name/include/regfit_c/regfit_c.h
 - $name/$libdir/cmake/regfit/regfitConfig.cmake
 - $name/$libdir/cmake/regfit/regfitConfigVersion.cmake
 - $name/$libdir/cmake/regfit/regfitTargets-CONFIG.cmake
@@ -34,12 +36,26 @@ expected=$(sort <<EOF
 - $name/$libdir/libregfit.so.$version
 l $name/$libdir/libregfit.so.${version%%.*} -> libregfit.so.$version
 l $name/$libdir/libregfit.so -> libregfit.so.${version%%.*}
+- $name/$libdir/libregfit_c.so.$version
+l $name/$libdir/libregfit_c.so.${version%%.*} -> libregfit_c.so.$version
+l $name/$libdir/libregfit_c.so -> libregfit_c.so.${version%%.*}
 - $name/$libdir/pkgconfig/regfit.pc
+- $name/$libdir/pkgconfig/regfit_c.pc
 - $name/share/doc/regfit/LICENSE
 - $name/share/man/man1/fitreport.1
 - $name/share/man/man3/regfit.3
 l $name/share/man/man3/reg_fit.3 -> regfit.3
 l $name/share/man/man3/reg_predict.3 -> regfit.3
+- $name/share/man/man3/regfit_c.3
+l $name/share/man/man3/regfit_covariance.3 -> regfit_c.3
+l $name/share/man/man3/regfit_fit.3 -> regfit_c.3
+l $name/share/man/man3/regfit_free_problem.3 -> regfit_c.3
+l $name/share/man/man3/regfit_predict.3 -> regfit_c.3
+l $name/share/man/man3/regfit_read_problem.3 -> regfit_c.3
+l $name/share/man/man3/regfit_read_problem_text.3 -> regfit_c.3
+l $name/share/man/man3/regfit_statistics.3 -> regfit_c.3
+l $name/share/man/man3/regfit_strerror.3 -> regfit_c.3
+l $name/share/man/man3/regfit_version.3 -> regfit_c.3
 EOF
 )
 [ "$listing" = "$expected" ] ||
@@ -55,5 +71,6 @@ diff <(printf '%s\n' "$out") "$src/tests/cli/line-constrained.out"
 cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
+"${loader[@]}" "$scratch/consumer/consumer_c" | diff - "$src/tests/example/fit_line_c.out"
 echo "packages: $name.tar.gz made in the build folder with the right contents;" \
      "the unpacked program and library work"

@@ -3,9 +3,10 @@
 # the Windows .zip with cpack as the README says, checks that it lands in the
 # build folder as regfit-VERSION-Windows-x86_64.zip, and its contents; unpacks it into a
 # scratch folder, runs the program from its bin/ there (it finds regfit.dll
-# beside it, and needs nothing else), and builds the example program against
-# the unpacked tree through find_package with the MinGW compiler of the
-# TOOLCHAIN file, then runs it with the unpacked bin/ on its DLL search path.
+# beside it, and needs nothing else), and builds the example programs, C++
+# and C (regfit_c.dll), against the unpacked tree through find_package with
+# the MinGW compilers of the TOOLCHAIN file, then runs them with the
+# unpacked bin/ on their DLL search path.
 # REGFIT_LAUNCHER is the command that runs a Windows program (wine), its
 # words separated by "|".
 set -eu
@@ -23,13 +24,15 @@ made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar
 
 (cd "$scratch" && cmake -E tar xf "$build/$name.zip")
 root=$scratch/$name
-for p in bin/fitreport.exe bin/regfit.dll lib/libregfit.dll.a include/regfit/regfit.h \
+for p in bin/fitreport.exe bin/regfit.dll bin/regfit_c.dll lib/libregfit.dll.a lib/libregfit_c.dll.a \
+         include/regfit/regfit.h include/regfit_c/regfit_c.h include/regfit_c/regfit_c.f90 \
+         lib/pkgconfig/regfit_c.pc share/man/man3/regfit_c.3 \
          lib/cmake/regfit/regfitConfig.cmake lib/cmake/regfit/regfitTargets.cmake \
          share/doc/regfit/LICENSE share/man/man1/fitreport.1 share/man/man3/regfit.3; do
   [ -f "$root/$p" ] || fail "$p is not in $name.zip"
 done
-strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll' || true)
-[ -z "$strays" ] || fail "bin/ holds more than the program and the DLL: $strays"
+strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll|regfit_c\.dll' || true)
+[ -z "$strays" ] || fail "bin/ holds more than the program and the DLLs: $strays"
 
 # The program as unpacked, byte for byte the Linux report.
 (cd "$src/examples" && "${launcher[@]}" "$root/bin/fitreport.exe" line-constrained.dat) \
@@ -50,4 +53,7 @@ bin_windows="Z:${root//\//\\}\\bin"
 WINEPATH="$bin_windows" "${launcher[@]}" "$exe" >"$scratch/consumer.out"
 sed 's/$/\r/' "$src/tests/example/fit_line.out" | cmp - "$scratch/consumer.out" ||
   fail "the consumer's output differs from the example's"
+WINEPATH="$bin_windows" "${launcher[@]}" "$scratch/consumer/consumer_c.exe" >"$scratch/consumer_c.out"
+sed 's/$/\r/' "$src/tests/example/fit_line_c.out" | cmp - "$scratch/consumer_c.out" ||
+  fail "the C consumer's output differs from the C example's"
 echo "the .zip holds the deliverables, and its program and library work from where it is unpacked"
