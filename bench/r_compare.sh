@@ -22,10 +22,8 @@ mkdir -p "$data"
 
 # The package as its users build it, into a library of the benchmark's own.
 lib=$build/r-lib
-rm -rf "$build/r-package" "$lib"
-mkdir -p "$build/r-package" "$lib"
-cp -a r "$build/r-package/regfit"
-"$build/r-package/regfit/copy-sources" "$PWD" >/dev/null
-R CMD INSTALL -l "$lib" "$build/r-package/regfit" >"$build/r-install.log" 2>&1 ||
+rm -rf "$lib"
+mkdir -p "$lib"
+R CMD INSTALL -l "$lib" "$(bash tools/r_tarball.sh "$build/r-package")" >"$build/r-install.log" 2>&1 ||
   { tail -20 "$build/r-install.log"; echo "installing the R package failed"; exit 1; }
 R_LIBS="$lib" Rscript bench/r_compare.R "$data/w1.dat" "$build/tools/fit_time" "$rounds"
