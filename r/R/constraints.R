@@ -104,100 +104,93 @@ equations_system <- function(equations, names, call) {
   list(C = C, d = vapply(rows, `[[`, 0, "value"))
 }
 
-# One equation: sums of terms on either side of one "=", each term a
-# coefficient name, a number, or a number and a name with "*" between them
-# (either way round), each with an optional sign.  A name is matched as the
-# longest coefficient name that stands there followed by the end, a space or
-# one of + - * =; a name in backquotes is taken as it stands.  Result:
-# list(coefficients, value), the names moved to the left and the numbers to
-# the right.
+# One equation: sums of terms on either side of one "=" (take_term).
+# Result: list(coefficients, value), the names moved to the left and the
+# numbers to the right.
 parse_equation <- function(text, names, call) {
+  fail <- function(...) stop_argument("constraint \"", text, "\": ", ..., call = call)
   coefficients <- setNames(numeric(length(names)), names)
   value <- 0
   side <- 1  # 1 left of "=", -1 right of it
-  sides <- 1L
-  pos <- 1L
-  n <- nchar(text)
-  fail <- function(...) stop_argument("constraint \"", text, "\": ", ..., call = call)
-  skip_space <- function() {
-    while (pos <= n && substr(text, pos, pos) %in% c(" ", "\t")) pos <<- pos + 1L
-  }
-  peek <- function() if (pos <= n) substr(text, pos, pos) else ""
-  read_name <- function() {
-    rest <- substr(text, pos, n)
-    if (startsWith(rest, "`")) {
-      close <- regexpr("`", substr(rest, 2L, nchar(rest)), fixed = TRUE)
-      if (close < 0L) fail("a backquote is not closed")
-      name <- substr(rest, 2L, close)
-      if (!name %in% names) fail(unknown_names_message(name, names))
-      pos <<- pos + close + 1L
-      return(name)
-    }
-    follows <- substring(rest, nchar(names) + 1L, nchar(names) + 1L)
-    hits <- names[startsWith(rest, names) & follows %in% c("", " ", "\t", "+", "-", "*", "=")]
-    if (!length(hits)) return(NULL)
-    name <- hits[which.max(nchar(hits))]
-    pos <<- pos + nchar(name)
-    name
-  }
-  read_number <- function() {
-    rest <- substr(text, pos, n)
-    m <- regexpr("^([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?", rest)
-    if (m < 0L) return(NULL)
-    pos <<- pos + attr(m, "match.length")
-    as.numeric(regmatches(rest, m))
-  }
-  word <- function() {
-    rest <- substr(text, pos, n)
-    sub("^([^-+*= \t]*).*$", "\\1", rest)
-  }
+  rest <- text
   repeat {
-    skip_space()
-    sign <- 1
-    while (peek() %in% c("+", "-")) {
-      if (peek() == "-") sign <- -sign
-      pos <- pos + 1L
-      skip_space()
-    }
-    if (peek() %in% c("", "=", "*"))
-      fail("a term is missing", if (pos <= n) paste0(" before \"", substr(text, pos, n), "\""))
-    name <- read_name()
-    number <- 1
-    if (is.null(name)) {
-      number <- read_number()
-      if (is.null(number)) fail(unknown_names_message(word(), names))
-      skip_space()
-      if (peek() == "*") {
-        pos <- pos + 1L
-        skip_space()
-        name <- read_name()
-        if (is.null(name))
-          fail(if (nzchar(word())) unknown_names_message(word(), names)
-               else "a coefficient name must follow \"*\"")
-      }
-    } else {
-      skip_space()
-      if (peek() == "*") {
-        pos <- pos + 1L
-        skip_space()
-        number <- read_number()
-        if (is.null(number)) fail("a number must follow \"", name, " *\"")
-      }
-    }
-    if (is.null(name)) value <- value - side * sign * number
-    else coefficients[name] <- coefficients[name] + side * sign * number
-    skip_space()
-    ch <- peek()
-    if (ch == "") break
-    if (ch == "=") {
-      sides <- sides + 1L
-      if (sides > 2L) fail("more than one \"=\"")
+    term <- take_term(rest, names, fail)
+    if (is.null(term$name)) value <- value - side * term$sign * term$number
+    else coefficients[term$name] <- coefficients[term$name] + side * term$sign * term$number
+    rest <- trim_left(term$rest)
+    if (rest == "") break
+    if (startsWith(rest, "=")) {
+      if (side < 0) fail("more than one \"=\"")
       side <- -1
-      pos <- pos + 1L
-    } else if (!ch %in% c("+", "-")) {
-      fail("\"+\", \"-\" or \"=\" expected before \"", substr(text, pos, n), "\"")
+      rest <- substring(rest, 2L)
+    } else if (!substr(rest, 1L, 1L) %in% c("+", "-")) {
+      fail("\"+\", \"-\" or \"=\" expected before \"", rest, "\"")
     }
   }
-  if (sides < 2L) fail("no \"=\"")
+  if (side > 0) fail("no \"=\"")
   list(coefficients = coefficients, value = value)
 }
+
+trim_left <- function(s) sub("^[ \t]+", "", s)
+
+# The term at the start of s, after its signs: a coefficient name, a number,
+# or a number and a name with "*" between them (either way round).
+# Result: list(sign, number, name (NULL for a number alone), rest).
+take_term <- function(s, names, fail) {
+  signs <- regmatches(s, regexpr("^[-+ \t]*", s))
+  sign <- if (lengths(regmatches(signs, gregexpr("-", signs))) %% 2L) -1 else 1
+  s <- substring(s, nchar(signs) + 1L)
+  if (s == "" || substr(s, 1L, 1L) %in% c("=", "*"))
+    fail("a term is missing", if (nzchar(s)) paste0(" before \"", s, "\""))
+  name <- take_name(s, names, fail)
+  if (!is.null(name)) {
+    number <- 1
+    s <- trim_left(name$rest)
+    if (startsWith(s, "*")) {
+      number <- take_number(trim_left(substring(s, 2L)))
+      if (is.null(number)) fail("a number must follow \"", name$name, " *\"")
+      s <- number$rest
+      number <- number$number
+    }
+    return(list(sign = sign, number = number, name = name$name, rest = s))
+  }
+  number <- take_number(s)
+  if (is.null(number)) fail(unknown_names_message(word(s), names))
+  s <- trim_left(number$rest)
+  if (!startsWith(s, "*"))
+    return(list(sign = sign, number = number$number, name = NULL, rest = s))
+  s <- trim_left(substring(s, 2L))
+  name <- take_name(s, names, fail)
+  if (is.null(name))
+    fail(if (nzchar(word(s))) unknown_names_message(word(s), names)
+         else "a coefficient name must follow \"*\"")
+  list(sign = sign, number = number$number, name = name$name, rest = name$rest)
+}
+
+# The coefficient name at the start of s: the longest that stands there
+# followed by the end, a space or one of + - * =, or one in backquotes
+# taken as it stands.  Result: list(name, rest), or NULL.
+take_name <- function(s, names, fail) {
+  if (startsWith(s, "`")) {
+    close <- regexpr("`", substring(s, 2L), fixed = TRUE)
+    if (close < 0L) fail("a backquote is not closed")
+    name <- substr(s, 2L, close)
+    if (!name %in% names) fail(unknown_names_message(name, names))
+    return(list(name = name, rest = substring(s, close + 2L)))
+  }
+  follows <- substring(s, nchar(names) + 1L, nchar(names) + 1L)
+  hits <- names[startsWith(s, names) & follows %in% c("", " ", "\t", "+", "-", "*", "=")]
+  if (!length(hits)) return(NULL)
+  name <- hits[which.max(nchar(hits))]
+  list(name = name, rest = substring(s, nchar(name) + 1L))
+}
+
+# The decimal number at the start of s: list(number, rest), or NULL.
+take_number <- function(s) {
+  m <- regexpr("^([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?", s)
+  if (m < 0L) return(NULL)
+  list(number = as.numeric(regmatches(s, m)), rest = substring(s, attr(m, "match.length") + 1L))
+}
+
+# The word at the start of s, up to a space or one of + - * =, for messages.
+word <- function(s) sub("^([^-+*= \t]*).*$", "\\1", s)
