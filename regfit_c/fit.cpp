@@ -88,6 +88,28 @@ void point_matrix(int layout, const double* m, int ld, int rows_n, int cols, dou
     }
 }
 
+// The scratch block of a fit, carved: the doubles (copies of x and c when
+// they are column-major, unit weights when w is null), then the pointers.
+struct fit_scratch {
+    double *x_copy, *c_copy, *ones;
+    double **x_rows, **a_rows, **c_rows;
+};
+
+fit_scratch carve(const fit_args& f, const scratch_plan& plan, char* block)
+{
+    std::size_t npt = static_cast<std::size_t>(f.npt);
+    std::size_t npr = static_cast<std::size_t>(f.npr);
+    bool copies = f.layout == REGFIT_COL_MAJOR;
+    fit_scratch t;
+    t.x_copy = reinterpret_cast<double*>(block);
+    t.c_copy = t.x_copy + (copies ? npt * npr : 0);
+    t.ones = t.c_copy + (copies ? static_cast<std::size_t>(f.nc) * npr : 0);
+    t.x_rows = reinterpret_cast<double**>(block + plan.doubles * sizeof(double));
+    t.a_rows = t.x_rows + npt;
+    t.c_rows = t.a_rows + (f.npr + f.nc);
+    return t;
+}
+
 int fit(const fit_args& f)
 {
     // Checks, in the documented order; nothing is read or written before
@@ -107,40 +129,27 @@ int fit(const fit_args& f)
     if (!block)
         return REGFIT_NO_MEMORY;
 
-    // Carve the block: the doubles, then the pointers.
-    std::size_t npt = static_cast<std::size_t>(f.npt);
-    std::size_t npr = static_cast<std::size_t>(f.npr);
-    int n = f.npr + f.nc;
-    double* doubles = reinterpret_cast<double*>(block);
-    double** pointers = reinterpret_cast<double**>(block + plan.doubles * sizeof(double));
-    double* x_copy = doubles;
-    double* c_copy = f.layout == REGFIT_COL_MAJOR ? x_copy + npt * npr : x_copy;
-    double* ones = f.layout == REGFIT_COL_MAJOR ? c_copy + static_cast<std::size_t>(f.nc) * npr
-                                                : doubles;
-    double** x_rows = pointers;
-    double** a_rows = x_rows + npt;
-    double** c_rows = a_rows + n;
-
-    point_matrix(f.layout, f.x, f.ldx, f.npt, f.npr, x_copy, x_rows);
-    point_matrix(f.layout, f.c, f.ldc, f.nc, f.npr, c_copy, c_rows);
-    point_rows(f.a, n, f.lda, a_rows);
+    // Row pointers over the caller's arrays or their copies.
+    fit_scratch t = carve(f, plan, block);
+    point_matrix(f.layout, f.x, f.ldx, f.npt, f.npr, t.x_copy, t.x_rows);
+    point_matrix(f.layout, f.c, f.ldc, f.nc, f.npr, t.c_copy, t.c_rows);
+    point_rows(f.a, f.npr + f.nc, f.lda, t.a_rows);
     const double* w = f.w;
     if (!w) {
-        for (std::size_t k = 0; k < npt; ++k)
-            ones[k] = 1.0;
-        w = ones;
+        for (int k = 0; k < f.npt; ++k)
+            t.ones[k] = 1.0;
+        w = t.ones;
     }
 
     // reg_fit overwrites its observations: the residuals go to resid, which
     // starts as a copy of y (or is y), and the values of the constraints go
     // to the tail of par.
     if (f.resid != f.y)
-        std::memcpy(f.resid, f.y, npt * sizeof(double));
+        std::memcpy(f.resid, f.y, static_cast<std::size_t>(f.npt) * sizeof(double));
     for (int q = 0; q < f.nc; ++q)
         f.par[f.npr + q] = f.d[q];
-    int result = reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid,
-                         f.npt > 0 ? x_rows : nullptr, f.par, a_rows,
-                         f.nc > 0 ? c_rows : nullptr, *f.s2, *f.sumw);
+    int result = reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid, t.x_rows, f.par,
+                         t.a_rows, f.nc > 0 ? t.c_rows : nullptr, *f.s2, *f.sumw);
     std::free(block);
     return result;
 }

@@ -528,6 +528,11 @@ TEST(CInterface, SameBitsAsTheLibraryCalledDirectly)
 // thread alone.
 TEST(CInterface, ThreadsGiveTheBitsOfOneThread)
 {
+#if defined(REGFIT_TESTS_EMULATOR_WITHOUT_THREADS)
+    GTEST_SKIP() << "qemu-user for i386 hangs in any program that starts a thread "
+                    "(even one that only prints): threads are tested natively and on the "
+                    "other targets";
+#endif
     const char* path = "tests/bindings/data/gen-200-20-4-13.dat";
     flat_problem p = read_flat(path);
     c_fit alone = fit_flat(p);
