@@ -12,9 +12,9 @@
   figure, and the README shows tests/nist/centred.cpp, its worked example,
   from the first function on.
 - The manual pages (their .TH lines), the newest entry of debian/changelog
-  and the R package (r/DESCRIPTION, the tarball the README installs) carry
-  the version that regfit/regfit.h defines, from which the build takes its
-  own.
+  and the R package (r/DESCRIPTION, the tarball the README installs, the
+  newest entry of r/debian/changelog) carry the version that
+  regfit/regfit.h defines, from which the build takes its own.
 - The C interface: the synopsis of regfit_c(3) declares exactly the
   functions of regfit_c/regfit_c.h, its problem type is the header's, it
   names every constant of the header (the result codes with their values),
@@ -160,6 +160,10 @@ check(r_version is not None and r_version.group(1) == version,
       f"r/DESCRIPTION gives version {r_version.group(1) if r_version else None!r}, not {version}")
 check(f"R CMD INSTALL regfit_{version}.tar.gz" in readme,
       f"the README does not install regfit_{version}.tar.gz from R")
+r_newest = (src / "r/debian/changelog").read_text().splitlines()[0]
+r_entry = re.match(r"r-cran-regfit \(([^)-]*)-[^)]*\) ", r_newest)
+check(r_entry is not None and r_entry.group(1) == version,
+      f"the newest entry of r/debian/changelog is {r_newest!r}, not of version {version}")
 
 # The C interface's page against its header.
 c_header = (src / "regfit_c/regfit_c.h").read_text()
