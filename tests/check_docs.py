@@ -13,9 +13,10 @@
   from the first function on.
 - The README's "Exit status and messages" table and the EXIT STATUS
   section of fitreport(1) give exactly the statuses of fitreport/run.h.
-- The manual pages (their .TH lines) and the newest entry of
-  debian/changelog carry the version that regfit/regfit.h defines, from
-  which the build takes its own.
+- The manual pages (their .TH lines), the newest entry of debian/changelog
+  and the R package (r/DESCRIPTION, the tarball the README installs, the
+  newest entry of r/debian/changelog) carry the version that
+  regfit/regfit.h defines, from which the build takes its own.
 - The C interface: the synopsis of regfit_c(3) declares exactly the
   functions of regfit_c/regfit_c.h, its problem type is the header's, it
   names every constant of the header (the result codes with their values),
@@ -171,6 +172,17 @@ newest = (src / "debian/changelog").read_text().splitlines()[0]
 entry = re.match(r"regfit \(([^)]*)\) ", newest)
 check(entry is not None and entry.group(1) == version,
       f"the newest entry of debian/changelog is {newest!r}, not version {version}")
+# The R package's version, and the tarball the README installs.
+description = (src / "r/DESCRIPTION").read_text()
+r_version = re.search(r"^Version: (.*)$", description, re.M)
+check(r_version is not None and r_version.group(1) == version,
+      f"r/DESCRIPTION gives version {r_version.group(1) if r_version else None!r}, not {version}")
+check(f"R CMD INSTALL regfit_{version}.tar.gz" in readme,
+      f"the README does not install regfit_{version}.tar.gz from R")
+r_newest = (src / "r/debian/changelog").read_text().splitlines()[0]
+r_entry = re.match(r"r-cran-regfit \(([^)-]*)-[^)]*\) ", r_newest)
+check(r_entry is not None and r_entry.group(1) == version,
+      f"the newest entry of r/debian/changelog is {r_newest!r}, not of version {version}")
 
 # The C interface's page against its header.
 c_header = (src / "regfit_c/regfit_c.h").read_text()
@@ -236,5 +248,5 @@ for f in failures:
 if not failures:
     print("the manual pages and the README agree with the headers, the examples and their output"
           " and the program's exit statuses;"
-          f" the manual pages and debian/changelog carry version {version}")
+          f" the manual pages, debian/changelog and r/DESCRIPTION carry version {version}")
 sys.exit(1 if failures else 0)

@@ -1,0 +1,81 @@
+// fit_time DATA_FILE ROUNDS: reads a data file with regfit_read_problem and
+// times regfit_fit on it ROUNDS times, with the design and constraints
+// column-major (as R passes them) and row-major, each round timing both;
+// prints the best wall time of each in seconds, the weight total and s2
+// (to hold them to R's fit of the same file).
+#include "regfit_c/regfit_c.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The column-major copy of the row-major rows x cols matrix m.
+std::vector<double> column_major(const double* m, int rows, int cols)
+{
+    std::vector<double> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            out[static_cast<std::size_t>(j) * static_cast<std::size_t>(rows) +
+                static_cast<std::size_t>(i)] =
+                m[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+                  static_cast<std::size_t>(j)];
+    return out;
+}
+
+struct timed_fit {
+    double seconds, s2, sumw;
+    int result;
+};
+
+timed_fit fit(const regfit_problem& p, int layout, const double* x, const double* c,
+              std::vector<double>& par, std::vector<double>& a, std::vector<double>& resid)
+{
+    int n = p.npr + p.nc;
+    bool rows = layout == REGFIT_ROW_MAJOR;
+    timed_fit t{};
+    auto start = std::chrono::steady_clock::now();
+    t.result = regfit_fit(layout, p.npt, p.npr, p.nc, x, rows ? p.npr : p.npt, p.y, p.w, c,
+                          rows ? p.npr : p.nc, p.d, par.data(), a.data(), n, resid.data(),
+                          &t.s2, &t.sumw);
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::printf("usage: fit_time DATA_FILE ROUNDS\n");
+        return 2;
+    }
+    regfit_problem p;
+    char message[512];
+    if (regfit_read_problem(argv[1], &p, message, sizeof message) != REGFIT_OK) {
+        std::printf("%s\n", message);
+        return 2;
+    }
+    int rounds = std::atoi(argv[2]);
+    int n = p.npr + p.nc;
+    std::vector<double> xc = column_major(p.x, p.npt, p.npr);
+    std::vector<double> cc = column_major(p.c, p.nc, p.npr);
+    std::vector<double> par(static_cast<std::size_t>(n)), resid(static_cast<std::size_t>(p.npt));
+    std::vector<double> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    double best_col = 1e300, best_row = 1e300;
+    timed_fit t{};
+    for (int r = 0; r < rounds; ++r) {
+        t = fit(p, REGFIT_COL_MAJOR, xc.data(), cc.data(), par, a, resid);
+        if (t.seconds < best_col)
+            best_col = t.seconds;
+        t = fit(p, REGFIT_ROW_MAJOR, p.x, p.c, par, a, resid);
+        if (t.seconds < best_row)
+            best_row = t.seconds;
+    }
+    std::printf("column-major %.4f\nrow-major %.4f\nresult %d\nsumw %.17g\ns2 %.17g\n", best_col,
+                best_row, t.result, t.sumw, t.s2);
+    regfit_free_problem(&p);
+    return t.result == REGFIT_OK ? 0 : 1;
+}
