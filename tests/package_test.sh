@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # package_test.sh CPACK BUILD_DIR SCRATCH SOURCE_DIR VERSION LIBDIR INSTALL_RPATH: makes
-# the binary tarball as the README says, with CPACK --config BUILD_DIR/CPackConfig.cmake
+# the binary tarball as docs/packages.md says, with CPACK --config BUILD_DIR/CPackConfig.cmake
 # from another folder, and checks that it lands in the build folder alone, under the name
 # regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
 # files (the library under LIBDIR); unpacks it into a scratch folder, runs the program

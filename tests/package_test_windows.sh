@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN: makes
-# the Windows .zip with cpack as the README says, checks that it lands in the
+# the Windows .zip with cpack as docs/windows.md says, checks that it lands in the
 # build folder as regfit-VERSION-Windows-x86_64.zip, and its contents; unpacks it into a
 # scratch folder, runs the program from its bin/ there (it finds regfit.dll
 # beside it, and needs nothing else), and builds the example program against
