@@ -1,10 +1,11 @@
 # Installation, in three components that the packages follow:
 #   runtime      the shared library with its SONAME link (on Windows the
-#                DLL, in bin/), and the licence;
+#                DLL, in bin/), the README and the licence;
 #   development  the header, the .so link (on Windows the import library),
 #                the CMake package (find_package
-#                (regfit) gives regfit::regfit), regfit.pc and regfit(3);
-#   program      fitreport and fitreport(1).
+#                (regfit) gives regfit::regfit), regfit.pc, regfit(3) and
+#                the library's example with the CMakeLists that builds it;
+#   program      fitreport, fitreport(1) and the example data files.
 include(CMakePackageConfigHelpers)
 
 set(REGFIT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/regfit")
@@ -16,7 +17,9 @@ install(TARGETS regfit EXPORT regfitTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit" COMPONENT development)
-install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
+install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
+install(FILES examples/fit_line.cpp examples/CMakeLists.txt
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples" COMPONENT development)
 
 install(EXPORT regfitTargets NAMESPACE regfit:: DESTINATION "${REGFIT_CMAKE_DIR}"
   COMPONENT development)
@@ -30,10 +33,18 @@ install(FILES "${PROJECT_BINARY_DIR}/regfitConfig.cmake"
   DESTINATION "${REGFIT_CMAKE_DIR}" COMPONENT development)
 
 # The .pc file finds the prefix from its own place, so that an install with
-# --prefix, a package or a moved tree stays usable.
-file(RELATIVE_PATH REGFIT_PC_TO_PREFIX
-  "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
-string(REGEX REPLACE "/$" "" REGFIT_PC_TO_PREFIX "${REGFIT_PC_TO_PREFIX}")
+# --prefix, a package or a moved tree stays usable.  A distribution's
+# package, whose prefix is the system's, names it instead (debian/rules
+# does), so that pkg-config recognises the system's own folders and leaves
+# them out of the flags.
+if(REGFIT_PC_RELOCATABLE)
+  file(RELATIVE_PATH _regfit_pc_to_prefix
+    "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+  string(REGEX REPLACE "/$" "" _regfit_pc_to_prefix "${_regfit_pc_to_prefix}")
+  set(REGFIT_PC_PREFIX "\${pcfiledir}/${_regfit_pc_to_prefix}")
+else()
+  set(REGFIT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
 configure_file(cmake/regfit.pc.in "${PROJECT_BINARY_DIR}/regfit.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/regfit.pc"
   DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
@@ -43,3 +54,6 @@ install(FILES man/regfit.3 man/reg_fit.3 man/reg_predict.3
 
 install(TARGETS fitreport RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 install(FILES man/fitreport.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
+file(GLOB _regfit_example_data CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.dat")
+install(FILES ${_regfit_example_data}
+  DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/fitreport/examples" COMPONENT program)

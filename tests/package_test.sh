@@ -3,8 +3,10 @@
 # the binary tarball as docs/packages.md says, with CPACK --config BUILD_DIR/CPackConfig.cmake
 # from another folder, and checks that it lands in the build folder alone, under the name
 # regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
-# files (the library under LIBDIR); unpacks it into a scratch folder, runs the program
-# from there and builds the example program against it through find_package.
+# files (the library under LIBDIR; the README, the example data files and the library's
+# example with its CMakeLists, as in the source tree); unpacks it into a scratch folder,
+# runs the program there on the example data it holds, and builds the library's example
+# as it holds it, with its own CMakeLists, against the unpacked tree.
 # INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
 # then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
 set -eu
@@ -36,6 +38,10 @@ l $name/$libdir/libregfit.so.${version%%.*} -> libregfit.so.$version
 l $name/$libdir/libregfit.so -> libregfit.so.${version%%.*}
 - $name/$libdir/pkgconfig/regfit.pc
 - $name/share/doc/regfit/LICENSE
+- $name/share/doc/regfit/README.md
+- $name/share/doc/regfit/examples/CMakeLists.txt
+- $name/share/doc/regfit/examples/fit_line.cpp
+$(cd "$src/examples" && for f in *.dat; do echo "- $name/share/doc/fitreport/examples/$f"; done)
 - $name/share/man/man1/fitreport.1
 - $name/share/man/man3/regfit.3
 l $name/share/man/man3/reg_fit.3 -> regfit.3
@@ -50,10 +56,16 @@ tar xzf "$build/$name.tar.gz" -C "$scratch/unpacked"
 prefix=$scratch/unpacked/$name
 loader=(env -u LD_LIBRARY_PATH)
 [ "$rpath" = ON ] || loader=(env LD_LIBRARY_PATH="$prefix/$libdir")
-out=$(cd "$src/examples" && "${loader[@]}" "$prefix/bin/fitreport" line-constrained.dat)
+for f in README.md examples/fit_line.cpp examples/CMakeLists.txt; do
+  cmp "$prefix/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's $f"
+done
+for f in "$src"/examples/*.dat; do
+  cmp "$f" "$prefix/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
+done
+out=$(cd "$prefix/share/doc/fitreport/examples" && "${loader[@]}" "$prefix/bin/fitreport" line-constrained.dat)
 diff <(printf '%s\n' "$out") "$src/tests/cli/line-constrained.out"
-cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$scratch/consumer" >/dev/null
-"$scratch/consumer/consumer" | diff - "$src/tests/example/fit_line.out"
+cmake -S "$prefix/share/doc/regfit/examples" -B "$scratch/fit_line" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/fit_line" >/dev/null
+"${loader[@]}" "$scratch/fit_line/fit_line" | diff - "$src/tests/example/fit_line.out"
 echo "packages: $name.tar.gz made in the build folder with the right contents;" \
-     "the unpacked program and library work"
+     "the unpacked program runs on its example data, and the library's example builds with its CMakeLists"
