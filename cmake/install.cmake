@@ -48,9 +48,15 @@ endif()
 configure_file(cmake/regfit.pc.in "${PROJECT_BINARY_DIR}/regfit.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/regfit.pc"
   DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
-# reg_fit.3 and reg_predict.3 are links to regfit.3, and are installed as such.
-install(FILES man/regfit.3 man/reg_fit.3 man/reg_predict.3
-  DESTINATION "${CMAKE_INSTALL_MANDIR}/man3" COMPONENT development)
+# reg_fit.3 and reg_predict.3 are links to regfit.3, and are installed as
+# such; not on Windows, where an extractor makes a file of a few bytes of a
+# link (the .zip's HTML pages have those names, windows.cmake).
+if(WIN32)
+  install(FILES man/regfit.3 DESTINATION "${CMAKE_INSTALL_MANDIR}/man3" COMPONENT development)
+else()
+  install(FILES man/regfit.3 man/reg_fit.3 man/reg_predict.3
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man3" COMPONENT development)
+endif()
 
 install(TARGETS fitreport RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 install(FILES man/fitreport.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
