@@ -9,9 +9,12 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_FILE_NAME
     "regfit-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
-# One archive format for each kind of system.
+# One archive format for each kind of system.  The Windows executables
+# carry no symbols or debugging sections (the MinGW runtime linked in would
+# bring its own).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES TRUE)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

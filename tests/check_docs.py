@@ -2,15 +2,16 @@
 """check_docs.py SOURCE_DIR: the documentation says what the code does.
 
 - The synopsis of regfit(3) declares exactly the functions of regfit/regfit.h.
-- The example program in regfit(3) and in the README is examples/fit_line.cpp
-  (the manual leaves out its opening comment), and the output regfit(3) and
-  the README show is the example's golden output.
+- The example program in regfit(3) is examples/fit_line.cpp (the manual
+  leaves out its opening comment), and the output it shows is the example's
+  golden output; the code the README shows is lines of the example as they
+  stand.
 - The example run in fitreport(1) shows examples/line-constrained.dat and
   its golden report.
-- regfit(3) shows the README's accuracy tables (the test accuracy.nist
-  holds the README's to the digits measured), row for row and figure for
-  figure, and the README shows tests/nist/centred.cpp, its worked example,
-  from the first function on.
+- docs/accuracy.md and regfit(3) show the rows of tests/nist/bounds.tsv
+  (which the test accuracy.nist holds to the digits measured), row for row
+  and figure for figure, and docs/accuracy.md shows tests/nist/centred.cpp,
+  its worked example, from the first function on.
 - The README's "Exit status and messages" table and the EXIT STATUS
   section of fitreport(1) give exactly the statuses of fitreport/run.h.
 - The manual pages (their .TH lines), the newest entry of debian/changelog
@@ -23,10 +24,14 @@
   and its example and the README's "From C" are examples/fit_line.c with
   its golden output; the README's "From Fortran" is examples/fit_line.f90
   with the same output; the Fortran module's constants are the header's.
+- The README links every file of docs/, every link of the README and of
+  docs/ to a file of the tree names one that is there, and the table of CI
+  steps in docs/contributing.md lists the steps of .ci/steps, in order.
 """
 import re
 import shlex
 import sys
+import textwrap
 from pathlib import Path
 
 src = Path(sys.argv[1])
@@ -93,11 +98,30 @@ check(body in blocks, "the example of regfit(3) is not examples/fit_line.cpp")
 printed = (src / "tests/example/fit_line.out").read_text()
 check(printed in blocks, "regfit(3) does not show the output of examples/fit_line.cpp")
 readme = (src / "README.md").read_text()
-indented = "".join("    " + l if l.strip() else l for l in program.splitlines(keepends=True))
-check(indented in readme, "the README does not show examples/fit_line.cpp")
-indented = "".join("    " + l for l in printed.splitlines(keepends=True))
-check("\nIt prints\n\n" + indented in readme,
-      "the README does not show the output of examples/fit_line.cpp")
+
+
+def code_blocks(markdown):
+    """The indented code blocks of a Markdown text, each without its common
+    indentation."""
+    blocks, current = [], []
+    for line in markdown.splitlines() + [""]:
+        if line.startswith("    ") or (current and not line.strip()):
+            current.append(line)
+        elif current:
+            while not current[-1].strip():
+                current.pop()
+            blocks.append(textwrap.dedent("\n".join(current)))
+            current = []
+    return blocks
+
+
+code = program.splitlines()
+shown = [b for b in code_blocks(readme) if "reg_fit(" in b]
+check(len(shown) == 1, f"the README shows {len(shown)} code blocks that call reg_fit, not 1")
+for block in shown:
+    n = len(block.splitlines())
+    check(any(textwrap.dedent("\n".join(code[i:i + n])) == block for i in range(len(code))),
+          "the README's call of reg_fit is not lines of examples/fit_line.cpp:\n" + block)
 
 # The example run of fitreport(1).
 run = next((b for b in examples(src / "man/fitreport.1") if "$ fitreport " in b), "")
@@ -106,10 +130,12 @@ report = (src / "tests/cli/line-constrained.out").read_text()
 check(run == "$ cat line-constrained.dat\n" + data + "$ fitreport line-constrained.dat\n" + report,
       "the example of fitreport(1) is not examples/line-constrained.dat and its report")
 
-# The accuracy tables: between "<!-- NAME -->" and "<!-- end NAME -->" in
-# the README, a Markdown table; between '.\" NAME' and '.\" end NAME' in
-# regfit(3), an .EX block of aligned columns.  Each row compares as its
-# words, the heading aside.
+
+# The accuracy bounds: between "<!-- bounds TABLE -->" and "<!-- end bounds
+# TABLE -->" in docs/accuracy.md, a Markdown table; between '.\" accuracy
+# table' (the sets) or '.\" accuracy example' (Longley's ways) and the
+# '.\" end' line after it in regfit(3), an .EX block of aligned columns.
+# Each row compares as its words, the heading aside; a NaN reads "0.0 (NaN)".
 def between(lines, begin, end):
     if begin not in lines or end not in lines:
         return None
@@ -117,27 +143,35 @@ def between(lines, begin, end):
     return lines[first:lines.index(end, first)]
 
 
+bounds = [line.split("\t") for line in (src / "tests/nist/bounds.tsv").read_text().splitlines()
+          if line and not line.startswith("#")]
 man_lines = (src / "man/regfit.3").read_text().splitlines()
-readme_lines = readme.splitlines()
-for name in ("accuracy table", "accuracy example"):
-    md = between(readme_lines, f"<!-- {name} -->", f"<!-- end {name} -->")
-    roff = between(man_lines, f'.\\" {name}', f'.\\" end {name}')
+accuracy = (src / "docs/accuracy.md").read_text()
+for table, roff_name in (("sets", "accuracy table"), ("longley", "accuracy example")):
+    rows = [[r[1]] + ([r[2]] if table == "sets" else [])
+            + ["0.0 (NaN)" if f == "NaN" else f for f in r[3:]]
+            for r in bounds if r[0] == table]
+    expected = [" ".join(r).split() for r in rows]
+    md = between(accuracy.splitlines(), f"<!-- bounds {table} -->", f"<!-- end bounds {table} -->")
+    roff = between(man_lines, f'.\\" {roff_name}', f'.\\" end {roff_name}')
     if md is None or roff is None:
-        check(False, f"the {name} is missing from the README or from regfit(3)")
+        check(False, f"the {table} bounds are missing from docs/accuracy.md or from regfit(3)")
         continue
-    md_rows = [l.replace("|", " ").split() for l in md[2:]]
-    block = [l for l in roff if not l.startswith(".")]
-    man_rows = [unroff(l).split() for l in block[1:]]
-    check(len(md_rows) > 0 and md_rows == man_rows,
-          f"the {name} of regfit(3) differs from the README's:\n  "
+    check(len(expected) > 0 and [l.replace("|", " ").split() for l in md[2:]] == expected,
+          f"the {table} table of docs/accuracy.md is not tests/nist/bounds.tsv's, which reads\n"
+          + "\n".join("| " + " | ".join(r) + " |" for r in rows))
+    man_rows = [unroff(l).split() for l in [l for l in roff if not l.startswith(".")][1:]]
+    check(man_rows == expected,
+          f"the {table} table of regfit(3) differs from tests/nist/bounds.tsv:\n  "
           + "\n  ".join(" ".join(r) for r in man_rows) + "\nagainst\n  "
-          + "\n  ".join(" ".join(r) for r in md_rows))
+          + "\n  ".join(" ".join(r) for r in expected))
 
 # The worked example's code.
 centred = (src / "tests/nist/centred.cpp").read_text()
 functions = centred[centred.index("\n\n//", centred.rindex("#include")) + 2:]
 indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
-check(indented in readme, "the README does not show tests/nist/centred.cpp from its first function on")
+check(indented in accuracy,
+      "docs/accuracy.md does not show tests/nist/centred.cpp from its first function on")
 # The exit statuses: those of enum run_status, in the README's table and in
 # fitreport(1).
 run_h = (src / "fitreport/run.h").read_text()
@@ -243,10 +277,28 @@ for title, path in (("From C", "examples/fit_line.c"), ("From Fortran", "example
     check(indented_text(c_printed) in section,
           f"the README's section \"{title}\" does not show what {path} prints")
 
+
+# The docs, linked and linking to what is there; the CI steps as .ci/run
+# runs them.
+docs = sorted((src / "docs").glob("*.md"))
+for doc in docs:
+    check(f"](docs/{doc.name})" in readme, f"the README does not link docs/{doc.name}")
+for page in [src / "README.md"] + docs:
+    for target in re.findall(r"\]\(([^)#:\s]+)(?:#[^)]*)?\)", page.read_text()):
+        check((page.parent / target).exists(),
+              f"{page.relative_to(src)} links {target}, which is not there")
+steps = [l.split()[0] for l in (src / ".ci/steps").read_text().splitlines()
+         if l.strip() and not l.startswith(("#", "@"))]
+listed = [m.group(1) for m in (re.match(r"\| `([^`]+)` \|", l) for l in
+          between((src / "docs/contributing.md").read_text().splitlines(),
+                  "<!-- ci steps -->", "<!-- end ci steps -->") or []) if m]
+check(listed == steps, "the CI steps of docs/contributing.md are " + " ".join(listed)
+      + ", not those of .ci/steps: " + " ".join(steps))
+
 for f in failures:
     print("FAIL:", f)
 if not failures:
-    print("the manual pages and the README agree with the headers, the examples and their output"
-          " and the program's exit statuses;"
-          f" the manual pages, debian/changelog and r/DESCRIPTION carry version {version}")
+    print("the manual pages, the README and docs/ agree with the headers, the examples and their"
+          " output, the program's exit statuses, the accuracy bounds and the CI steps, and they,"
+          f" debian/changelog and r/DESCRIPTION carry version {version}")
 sys.exit(1 if failures else 0)

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# debian_install_check.sh DEBS EXAMPLES: run as root inside a Debian root
-# made for it (.ci/debian-packages and .ci/fresh-root make one), never on a
-# machine in use. Installs the tools it needs where the root lacks them
-# (cmake, make, g++, pkgconf, man-db, binutils, python3-numpy), then the packages libregfit1,
-# libregfit-c1, libregfit-dev, fitreport and python3-regfit from the folder
-# DEBS with dpkg -i; runs the program on the example it ships and checks
-# its report against the example run of the installed fitreport(1); reads
-# fitreport(1), regfit(3) and regfit_c(3) with man; builds
-# EXAMPLES/fit_line.cpp and the C interface's EXAMPLES/fit_line.c
-# (EXAMPLES: a copy of the source tree's examples/) against /usr through
-# find_package(regfit) and through pkg-config, and checks what they print
-# against the output regfit(3) and regfit_c(3) show; checks that no
-# installed binary has an RPATH; runs the Python package's example with
-# the system's python3 and libregfit_c.so.1, and python3 -m regfit beside
-# the program; then purges the packages and checks that nothing of them is
-# left: the file system holds what it held before.
+# debian_install_check.sh DEBS EXAMPLES README: run as root inside a Debian
+# root made for it (.ci/debian-packages and .ci/fresh-root make one), never on
+# a machine in use. Installs the tools it needs where the root lacks them
+# (cmake, make, g++, pkgconf, man-db, binutils, python3-numpy), then the
+# packages libregfit1, libregfit-c1, libregfit-dev, fitreport and
+# python3-regfit from the folder DEBS with dpkg -i; checks that each
+# package's doc folder holds README (a copy of the source tree's README.md)
+# and that the examples shipped are EXAMPLES' (a copy of the source tree's
+# examples/); runs the program on the example it ships, in the folder
+# fitreport(1) names, and checks its report against the example run of the
+# installed fitreport(1); reads fitreport(1), regfit(3) and regfit_c(3) with
+# man; builds the libraries' examples (fit_line.cpp, and the C interface's
+# fit_line.c) as libregfit-dev ships them, with their own CMakeLists,
+# against /usr, and through pkg-config, whose flags name no system folder,
+# and checks what they print against the output regfit(3) and regfit_c(3)
+# show; checks that no installed binary has an RPATH; runs the Python
+# package's example with the system's python3 and libregfit_c.so.1, and
+# python3 -m regfit beside the program; then purges the packages and checks
+# that nothing of them is left: the file system holds what it held before.
 # The manual pages are the reference here as they are installed: the test
 # suite holds their examples to the golden files.
 set -euo pipefail
-debs=$1 examples=$2
+debs=$1 examples=$2 readme=$3
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" = 0 ] || fail "not root"
 # The tools of the check, installed first where the root lacks them.
@@ -58,6 +61,14 @@ for p in "${packages[@]}"; do
 done
 echo "installed: ${packages[*]}"
 
+# The README in each package's doc folder (compressed where it is large).
+for p in "${packages[@]}"; do
+  doc=/usr/share/doc/$p/README.md
+  if [ -f "$doc.gz" ]; then zcat "$doc.gz"; elif [ -f "$doc" ]; then cat "$doc"; fi |
+    cmp -s - "$readme" || fail "$doc is not the source tree's README.md"
+done
+echo "README.md: in the doc folder of each package"
+
 # The lines of an .EX block of an installed manual page as they read: the
 # block whose first line starts with FIRST, from the line after START on
 # (START empty: from its first line).
@@ -80,11 +91,14 @@ man_example "$man3_c" 'estimate[0] ' '' >"$work/example_c.expected"
 [ -s "$work/example.expected" ] || fail "regfit(3) shows no output of the example program"
 [ -s "$work/example_c.expected" ] || fail "regfit_c(3) shows no output of the C example"
 
-# The program, from the system's path, on the example it ships, which is
-# the source tree's; the loader finds the library by itself.
+# The program, from the system's path, on the example it ships where
+# fitreport(1) says, which is the source tree's; the loader finds the
+# library by itself.
 shipped=/usr/share/doc/fitreport/examples
-cmp "$shipped/line-constrained.dat" "$examples/line-constrained.dat" ||
-  fail "$shipped/line-constrained.dat is not examples/line-constrained.dat"
+zcat "$man1" | grep -qF "$shipped/" || fail "fitreport(1) does not name $shipped/"
+for f in "$examples"/*.dat; do
+  cmp "$shipped/${f##*/}" "$f" || fail "$shipped/${f##*/} is not examples/${f##*/}"
+done
 [ "$(command -v fitreport)" = /usr/bin/fitreport ] || fail "fitreport is not /usr/bin/fitreport"
 (cd "$shipped" && env -u LD_LIBRARY_PATH fitreport line-constrained.dat) >"$work/report" ||
   fail "fitreport line-constrained.dat ended with status $?"
@@ -115,27 +129,15 @@ for elf in /usr/bin/fitreport /usr/lib/*/libregfit.so.1 /usr/lib/*/libregfit_c.s
   ! readelf -d "$elf" | grep -E '\((RPATH|RUNPATH)\)' || fail "$elf has an RPATH"
 done
 
-# The example program against /usr: CMake finds the package by itself (a
-# project of several parts finds it more than once), pkg-config gives the
-# flags; both programs run without help.
-cmp /usr/share/doc/libregfit-dev/examples/fit_line.cpp "$examples/fit_line.cpp" ||
-  fail "libregfit-dev's example is not examples/fit_line.cpp"
-mkdir -p "$work/project"
-cat >"$work/project/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.25)
-project(consumer LANGUAGES CXX C)
-find_package(regfit 1.1 REQUIRED)
-find_package(regfit 1.1 REQUIRED)
-add_executable(fit_line $examples/fit_line.cpp)
-target_compile_options(fit_line PRIVATE -ffp-contract=off)
-target_link_libraries(fit_line PRIVATE regfit::regfit)
-add_executable(fit_line_c $examples/fit_line.c)
-set_target_properties(fit_line_c PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
-target_compile_options(fit_line_c PRIVATE -ffp-contract=off)
-target_link_libraries(fit_line_c PRIVATE regfit::regfit_c m)
-EOF
-cmake -S "$work/project" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 ||
-  { cat "$work/cmake.log"; fail "configuring against find_package(regfit)"; }
+# The libraries' examples against /usr, as libregfit-dev ships them: their
+# CMakeLists finds the package by itself; pkg-config gives the flags, with
+# no system folder among them; the programs run without help.
+example=/usr/share/doc/libregfit-dev/examples
+for f in fit_line.cpp fit_line.c fit_line.f90 CMakeLists.txt; do
+  cmp "$example/$f" "$examples/$f" || fail "libregfit-dev's example $f is not examples/$f"
+done
+cmake -S "$example" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 ||
+  { cat "$work/cmake.log"; fail "configuring the examples against find_package(regfit)"; }
 grep -q "^regfit_DIR:PATH=/usr/lib/.*/cmake/regfit$" "$work/cmake/CMakeCache.txt" ||
   fail "find_package(regfit) found $(grep regfit_DIR "$work/cmake/CMakeCache.txt")"
 cmake --build "$work/cmake" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building with CMake"; }
@@ -149,6 +151,8 @@ diff "$work/example_c.expected" "$work/example_c.cmake" ||
   fail "the C example built with CMake prints other than regfit_c(3) shows"
 [ "$(pkg-config --modversion regfit)" = "$(dpkg-query -W -f='${Version}' libregfit-dev)" ] ||
   fail "pkg-config gives version $(pkg-config --modversion regfit)"
+read -r -a flags <<<"$(pkg-config --cflags --libs regfit)"
+[ "${flags[*]}" = -lregfit ] || fail "pkg-config --cflags --libs regfit gives '${flags[*]}', not -lregfit"
 # shellcheck disable=SC2046
 c++ -std=c++17 -ffp-contract=off -o "$work/pkg-config" "$examples/fit_line.cpp" \
     $(pkg-config --cflags --libs regfit) || fail "building with pkg-config"
@@ -156,14 +160,13 @@ env -u LD_LIBRARY_PATH "$work/pkg-config" >"$work/example.pkg-config" ||
   fail "the example built with pkg-config ended with status $?"
 diff "$work/example.expected" "$work/example.pkg-config" ||
   fail "the example built with pkg-config prints other than regfit(3) shows"
-echo "examples/fit_line.cpp: built against /usr with CMake and with pkg-config;" \
-     "both print what regfit(3) shows"
-for f in fit_line.c fit_line.f90; do
-  cmp "/usr/share/doc/libregfit-dev/examples/$f" "$examples/$f" ||
-    fail "libregfit-dev's example $f is not examples/$f"
-done
+echo "the library's example: built against /usr with its CMakeLists and with pkg-config" \
+     "(flags: ${flags[*]}); both print what regfit(3) shows"
 [ "$(pkg-config --modversion regfit_c)" = "$(dpkg-query -W -f='${Version}' libregfit-dev)" ] ||
   fail "pkg-config gives regfit_c version $(pkg-config --modversion regfit_c)"
+read -r -a flags_c <<<"$(pkg-config --cflags --libs regfit_c)"
+[ "${flags_c[*]}" = -lregfit_c ] ||
+  fail "pkg-config --cflags --libs regfit_c gives '${flags_c[*]}', not -lregfit_c"
 # As the README builds it: C99, no C++ compiler involved.
 # shellcheck disable=SC2046
 cc -std=c99 -pedantic -ffp-contract=off -o "$work/pkg-config-c" "$examples/fit_line.c" \
@@ -172,7 +175,7 @@ env -u LD_LIBRARY_PATH "$work/pkg-config-c" >"$work/example_c.pkg-config" ||
   fail "the C example built with pkg-config ended with status $?"
 diff "$work/example_c.expected" "$work/example_c.pkg-config" ||
   fail "the C example built with pkg-config prints other than regfit_c(3) shows"
-echo "examples/fit_line.c: built against /usr with CMake and with pkg-config;" \
+echo "the C interface's example: built against /usr with its CMakeLists and with pkg-config;" \
      "both print what regfit_c(3) shows"
 
 # The Python package, with the system's python3 and libregfit_c.so.1: it

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# same_as_baseline.sh GEN_DATA BASELINE PROGRAM: on generated problems of
-# several shapes, the program prints the same bytes as the plain baseline
+# same_as_baseline.sh GEN_DATA BASELINE PROGRAM [host]: on generated problems
+# of several shapes, the program prints the same bytes as the plain baseline
 # (fscanf, printf and the loops as written) and exits as it does, with the
 # status each shape is chosen for: 0, or 4 for the two observations whose
 # weights total less than the two parameters (a negative Res. MS, and NaN
 # standard errors).  printf prints a NaN with its sign bit, the program
 # prints "nan" whatever the sign: the baseline's "-nan" is read as "nan".
 # REGFIT_LAUNCHER, if set, is the command that runs the programs (an
-# emulator), its words separated by "|".
+# emulator), its words separated by "|"; with "host", GEN_DATA and BASELINE
+# are this machine's and run without it.
 set -u
 gen=$1 baseline=$2 prog=$3 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
+tools=("${launcher[@]}")
+[ "${4:-}" = host ] && tools=()
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for case in "20000 10 2 1:0" "600 57 7 2:0" "3000 23 0 3:0" "41 40 40 4:0" "5 1 1 5:0" \
             "400 270 3 6:0" "2 2 0 4:4"; do
   shape=${case%:*} want=${case##*:}
   # shellcheck disable=SC2086
-  "${launcher[@]}" "$gen" $shape >"$scratch/data"
-  "${launcher[@]}" "$baseline" "$scratch/data" >"$scratch/printed"
+  "${tools[@]}" "$gen" $shape >"$scratch/data"
+  "${tools[@]}" "$baseline" "$scratch/data" >"$scratch/printed"
   expected_rc=$?
   sed 's/-nan/nan/g' "$scratch/printed" >"$scratch/expected"
   "${launcher[@]}" "$prog" "$scratch/data" >"$scratch/actual"
