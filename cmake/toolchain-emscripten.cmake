@@ -41,6 +41,9 @@ endif()
 # Every program: a node program on the real file system, its memory growing
 # up to the 4 GiB of wasm32 (storage beyond that is refused like any other,
 # and the program says so), its exit status node's.
+# Linked at -O2, after the build type's -O3: the code is compiled at -O3
+# either way, and binaryen's -O3 at the link doubles its time for nothing
+# the programs measurably gain.
 add_link_options(-sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
-                 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sEXIT_RUNTIME=1)
+                 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sEXIT_RUNTIME=1 -O2)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${REGFIT_NODE}")

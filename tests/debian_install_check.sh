@@ -3,7 +3,9 @@
 # made for it (.ci/debian-packages and .ci/fresh-root make one), never on a
 # machine in use. Installs the tools it needs where the root lacks them
 # (cmake, make, g++, pkgconf, man-db, binutils), then the packages libregfit1, libregfit-dev and
-# fitreport from the folder DEBS with dpkg -i; runs the program on the
+# fitreport, and regfit-web where DEBS holds it, from the folder DEBS with
+# dpkg -i; checks that the page has every file it loads, and nothing from
+# elsewhere; runs the program on the
 # example it ships and checks its report against the example run of the
 # installed fitreport(1); reads fitreport(1) and regfit(3) with man; builds
 # EXAMPLES/fit_line.cpp (EXAMPLES: a copy of the source tree's examples/)
@@ -31,6 +33,8 @@ fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 packages=(libregfit1 libregfit-dev fitreport)
+web=$(ls "$debs"/regfit-web_*.deb 2>/dev/null || true)
+[ -z "$web" ] || packages+=(regfit-web)
 
 # Every path of the system, less what is not the packages' (dpkg's own
 # records and logs, caches such as man's index, scratch folders).
@@ -45,12 +49,27 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' &&
     fail "$p is installed before the check"
 done
-dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-dev_*.deb "$debs"/fitreport_*.deb >"$work/dpkg.log" 2>&1 ||
+dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-dev_*.deb "$debs"/fitreport_*.deb $web >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" | grep -q 'install ok installed' || fail "$p is not installed"
 done
 echo "installed: ${packages[*]}"
+
+# The page: every script and style sheet it loads is beside it, and it
+# names nothing on any other host.
+if [ -n "$web" ]; then
+  page=/usr/share/regfit/web
+  [ -f "$page/index.html" ] || fail "regfit-web has no $page/index.html"
+  loads=$(grep -oE '(src|href)="[^"]*"' "$page/index.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | grep -v '^#' || true)
+  [ -n "$loads" ] || fail "$page/index.html loads nothing"
+  for file in $loads; do
+    [ -f "$page/$file" ] || fail "$page/index.html loads $file, which is not in $page"
+  done
+  ! grep -qiE '(src|href|url)\(?=?"?(https?:)?//' "$page/index.html" "$page"/*.css ||
+    fail "the page names another host"
+  echo "regfit-web: $page/index.html and everything it loads ($(echo $loads | wc -w) files) are installed"
+fi
 
 # The lines of an .EX block of an installed manual page as they read: the
 # block whose first line starts with FIRST, from the line after START on

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN: makes
+# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN [PAGE]: makes
 # the Windows .zip with cpack as the README says, checks that it lands in the
 # build folder as regfit-VERSION-Windows-x86_64.zip, and its contents; unpacks it into a
 # scratch folder, runs the program from its bin/ there (it finds regfit.dll
 # beside it, and needs nothing else), and builds the example program against
 # the unpacked tree through find_package with the MinGW compiler of the
 # TOOLCHAIN file, then runs it with the unpacked bin/ on its DLL search path.
-# REGFIT_LAUNCHER is the command that runs a Windows program (wine), its
-# words separated by "|".
+# PAGE, the folder of the page as built (REGFIT_WEB), is in the .zip under
+# share/regfit/web, file for file.  REGFIT_LAUNCHER is the command that runs
+# a Windows program (wine), its words separated by "|".
 set -eu
-build=$1 scratch=$2 src=$3 version=$4 toolchain=$5
+build=$1 scratch=$2 src=$3 version=$4 toolchain=$5 page=${6:-}
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
@@ -28,6 +29,11 @@ for p in bin/fitreport.exe bin/regfit.dll lib/libregfit.dll.a include/regfit/reg
          share/doc/regfit/LICENSE share/man/man1/fitreport.1 share/man/man3/regfit.3; do
   [ -f "$root/$p" ] || fail "$p is not in $name.zip"
 done
+if [ -n "$page" ]; then
+  diff -r "$page" "$root/share/regfit/web" || fail "share/regfit/web in $name.zip is not the page as built"
+elif [ -e "$root/share/regfit" ]; then
+  fail "$name.zip holds share/regfit, but no page was built"
+fi
 strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll' || true)
 [ -z "$strays" ] || fail "bin/ holds more than the program and the DLL: $strays"
 
