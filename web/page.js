@@ -150,7 +150,7 @@
         $("status").textContent = statusText(m.status);
         $("status").className = m.status === 0 ? "" : "failed";
         $("report-size").textContent = m.lines.toLocaleString("en") + (m.lines === 1 ? " line, " : " lines, ") +
-            size(m.bytes);
+            size(m.bytes) + "; the program ran " + m.seconds.toFixed(m.seconds < 10 ? 2 : 1) + " s.";
         await showReport(run.report, m.bytes);
         await explainError(m.status);
         if (run !== shown)

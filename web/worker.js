@@ -11,14 +11,14 @@
 //
 // Messages to the page:
 //   {type: "progress", phase: "read"|"fit"|"report", done, total}
-//   {type: "done", status, report: Blob, lines, lineIndex, plots|null, outputError|null}
+//   {type: "done", status, report: Blob, bytes, lines, lineIndex, plots|null,
+//    outputError|null, seconds: how long the program ran}
 //   {type: "failed", message}
 
 
 // Every lineStep-th line's starting byte is kept for the viewers.
 var lineStep = 64;
 var sliceBytes = 4 << 20;       // read from the file at a time
-var partBytes = 1 << 20;        // report bytes gathered before a copy is kept
 var blobBytes = 64 << 20;       // kept copies made into a Blob at a time
 var progressMilliseconds = 100;
 
@@ -64,36 +64,22 @@ function fileReader(file, progress) {
     };
 }
 
-// The report's bytes, kept in parts and then Blobs (which the browser may
-// keep out of memory), with the count of its lines and where every
-// lineStep-th one starts.
+// The report's bytes, copied as the program writes them and made into
+// Blobs (which the browser may keep out of memory) as they add up, with the
+// count of its lines and where every lineStep-th one starts.
 function reportGatherer() {
-    var part = new Uint8Array(partBytes);
-    var used = 0;
     var parts = [];
     var partsBytes = 0;
     var blobs = [];
-    var total = 0;
+    var total = 0;          // bytes before the part at hand
     var lines = 0;
     var index = [0];
     var lastLineStart = 0;  // where the line after the last line feed starts
     var failed = null;
 
-    function keepPart() {
-        parts.push(part.slice(0, used));
-        partsBytes += used;
-        total += used;
-        used = 0;
-        if (partsBytes >= blobBytes) {
-            blobs.push(new Blob(parts));
-            parts = [];
-            partsBytes = 0;
-        }
-    }
-
-    // The line feeds of part[from..to-1]: each one ends a line.
-    function countLines(from, to) {
-        for (var at = part.indexOf(10, from); at !== -1 && at < to; at = part.indexOf(10, at + 1)) {
+    // The line feeds of a part that starts at byte total: each ends a line.
+    function countLines(part) {
+        for (var at = part.indexOf(10); at !== -1; at = part.indexOf(10, at + 1)) {
             ++lines;
             lastLineStart = total + at + 1;
             if (lines % lineStep === 0)
@@ -106,26 +92,24 @@ function reportGatherer() {
             if (failed)
                 return false;
             try {
-                var n = 0;
-                while (n < length) {
-                    if (used === part.length)
-                        keepPart();
-                    var k = Math.min(length - n, part.length - used);
-                    part.set(buffer.subarray(offset + n, offset + n + k), used);
-                    countLines(used, used + k);
-                    used += k;
-                    n += k;
+                var part = buffer.slice(offset, offset + length);
+                countLines(part);
+                parts.push(part);
+                total += length;
+                partsBytes += length;
+                if (partsBytes >= blobBytes) {
+                    blobs.push(new Blob(parts));
+                    parts = [];
+                    partsBytes = 0;
                 }
                 return true;
             } catch (error) {
                 failed = "the page could not keep the report beyond its first " +
-                         Math.floor((total + used) / 1048576) + " MiB (" + error + ")";
+                         Math.floor(total / 1048576) + " MiB (" + error + ")";
                 return false;
             }
         },
         finish: function () {
-            if (used > 0)
-                keepPart();
             if (parts.length > 0)
                 blobs.push(new Blob(parts));
             // A last line without a line feed is a line too.
@@ -211,14 +195,16 @@ function runProgram(file) {
         if (FS.open("/report", "w").fd !== 1)
             throw new Error("standard output could not be put on the report");
         progress("read", 0, file.size, true);
+        var started = performance.now();
         var status = program.callMain(["/input"]);
-        finish(status, report.finish(), capture.values());
+        var seconds = (performance.now() - started) / 1000;
+        finish(status, report.finish(), capture.values(), seconds);
     }).catch(function (error) {
         self.postMessage({type: "failed", message: String(error && error.message || error)});
     });
 }
 
-function finish(status, report, fit) {
+function finish(status, report, fit, seconds) {
     var plots = fit.fitted && fit.result === 0 && fit.calls > 0 &&
                 fit.calls % fit.yhat.length === 0 ? plotValues(fit) : null;
     var message = {
@@ -229,7 +215,8 @@ function finish(status, report, fit) {
         lines: report.lines,
         lineIndex: report.index,
         outputError: report.failed,
-        plots: plots
+        plots: plots,
+        seconds: seconds
     };
     var transfer = [report.index.buffer];
     if (plots) {

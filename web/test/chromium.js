@@ -36,17 +36,22 @@ async function launch(puppeteer, executablePath, profile) {
 
 // Lets the page download into dir, and waits for a file to arrive there:
 // the one named (or, for null, the only one), which it takes away, and
-// gives its bytes and the name it got.
+// gives its bytes and the name it got; or, given moveTo, moves it there.
 async function downloadsTo(page, dir) {
     const session = await page.createCDPSession();
     await session.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir});
-    return async function waitForDownload(name, timeoutMs) {
+    return async function waitForDownload(name, timeoutMs, moveTo) {
         const end = Date.now() + (timeoutMs || 30000);
         while (Date.now() < end) {
             const files = fs.readdirSync(dir);
             const done = files.filter((f) => (name === null || f === name) && !f.endsWith(".crdownload"));
             if (done.length === 1 && !files.includes(done[0] + ".crdownload")) {
                 const file = path.join(dir, done[0]);
+                if (moveTo) {
+                    fs.copyFileSync(file, moveTo);
+                    fs.unlinkSync(file);
+                    return moveTo;
+                }
                 const bytes = fs.readFileSync(file);
                 fs.unlinkSync(file);
                 return Object.assign(bytes, {savedAs: done[0]});
