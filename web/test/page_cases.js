@@ -3,7 +3,8 @@
 // alone, end to end; pasted and dropped data; a file whose tokens and name
 // are markup; a million rows with the progress bar moving while the page
 // answers, and the report of that; Cancel; storage beyond the page's
-// memory; the themes and their contrast.
+// memory; the themes and their contrast; and that no script of the page
+// writes markup.
 "use strict";
 const assert = require("assert/strict");
 const childProcess = require("child_process");
@@ -140,6 +141,15 @@ async function dropped(ctx) {
     }, text);
     await driver.waitForRun(page, before);
     assert.equal((await driver.shown(page)).report, golden(ctx, "line-constrained").toString());
+}
+
+// No script of the page, uPlot's and the module's included, writes markup.
+function noMarkupWriters(ctx) {
+    for (const file of fs.readdirSync(ctx.pageDir).filter((f) => f.endsWith(".js"))) {
+        const text = fs.readFileSync(path.join(ctx.pageDir, file), "utf8");
+        const found = /innerHTML|outerHTML|insertAdjacentHTML|document\.write|createContextualFragment/.exec(text);
+        assert.equal(found, null, file + " writes markup: " + (found && found[0]));
+    }
 }
 
 // Tokens and a file name that are markup and script come out as text.
@@ -356,6 +366,7 @@ async function run(ctx) {
         await ctx.check("zoom on drag", () => dragZoom(ctx));
         await ctx.check("pasted data", () => pasted(ctx));
         await ctx.check("a dropped file", () => dropped(ctx));
+        await ctx.check("no script of the page writes markup", () => noMarkupWriters(ctx));
         await ctx.check("markup in a file and its name stays text", () => markup(ctx));
         await ctx.check("storage beyond the page's memory", () => beyondMemory(ctx));
         const big = path.join(ctx.outDir, "million-rows.dat");
