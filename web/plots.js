@@ -55,6 +55,15 @@ function mapper(u) {
     };
 }
 
+// Saves the canvas's state and draws within the plot area only, until
+// ctx.restore().
+function clipToArea(ctx, m) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(m.left, m.top, m.width, m.height);
+    ctx.clip();
+}
+
 // Points (xs[k], ys[k]): each a dot while they are few, else squares,
 // one per cell of the plot area.
 function drawPoints(u, xs, ys, colour) {
@@ -87,10 +96,7 @@ function drawPoints(u, xs, ys, colour) {
 
 function drawDots(u, xs, ys, colour) {
     var m = mapper(u), r = plotDotRadius * devicePixelRatio, ctx = u.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(m.left, m.top, m.width, m.height);
-    ctx.clip();
+    clipToArea(ctx, m);
     ctx.fillStyle = colour;
     ctx.beginPath();
     for (var k = 0; k < xs.length; ++k) {
@@ -108,10 +114,7 @@ function drawDots(u, xs, ys, colour) {
 function drawLine(u, slope, colour) {
     var m = mapper(u), sx = u.scales.x;
     var ctx = u.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(m.left, m.top, m.width, m.height);
-    ctx.clip();
+    clipToArea(ctx, m);
     ctx.strokeStyle = colour;
     ctx.lineWidth = 2 * devicePixelRatio;
     ctx.setLineDash([8 * devicePixelRatio, 5 * devicePixelRatio]);
@@ -132,10 +135,7 @@ function bandEnd(m, sy) {
 function drawIntervals(u, centre, se, colours) {
     var m = mapper(u), yOf = bandEnd(m, u.scales.y), r = plotDotRadius * devicePixelRatio;
     var ctx = u.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(m.left, m.top, m.width, m.height);
-    ctx.clip();
+    clipToArea(ctx, m);
     ctx.fillStyle = colours.band;
     ctx.strokeStyle = colours.bandEdge;
     ctx.lineWidth = devicePixelRatio;
@@ -172,10 +172,7 @@ function drawBand(u, centre, se, colours) {
         if (c + e > hi[col]) hi[col] = c + e;
     }
     var ctx = u.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(m.left, m.top, m.width, m.height);
-    ctx.clip();
+    clipToArea(ctx, m);
     var yOf = bandEnd(m, sy);
     // Each run of columns with points: a polygon of the upper ends left to
     // right and the lower ends back, filled, with its two edges drawn.
@@ -216,10 +213,7 @@ function drawBand(u, centre, se, colours) {
 // Estimates with their bars of ± 2 standard errors at x = 0 .. npr - 1.
 function drawEstimates(u, estimates, errors, colours) {
     var m = mapper(u), ctx = u.ctx, r = 4 * devicePixelRatio;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(m.left, m.top, m.width, m.height);
-    ctx.clip();
+    clipToArea(ctx, m);
     ctx.strokeStyle = colours.points;
     ctx.fillStyle = colours.points;
     ctx.lineWidth = 2 * devicePixelRatio;
