@@ -33,8 +33,11 @@ fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 packages=(libregfit1 libregfit-dev fitreport)
-web=$(ls "$debs"/regfit-web_*.deb 2>/dev/null || true)
-[ -z "$web" ] || packages+=(regfit-web)
+web=()
+for deb in "$debs"/regfit-web_*.deb; do
+  if [ -e "$deb" ]; then web+=("$deb"); fi
+done
+[ ${#web[@]} -eq 0 ] || packages+=(regfit-web)
 
 # Every path of the system, less what is not the packages' (dpkg's own
 # records and logs, caches such as man's index, scratch folders).
@@ -49,7 +52,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' &&
     fail "$p is installed before the check"
 done
-dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-dev_*.deb "$debs"/fitreport_*.deb $web >"$work/dpkg.log" 2>&1 ||
+dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-dev_*.deb "$debs"/fitreport_*.deb "${web[@]}" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" | grep -q 'install ok installed' || fail "$p is not installed"
@@ -58,7 +61,7 @@ echo "installed: ${packages[*]}"
 
 # The page: every script and style sheet it loads is beside it, and it
 # names nothing on any other host.
-if [ -n "$web" ]; then
+if [ ${#web[@]} -gt 0 ]; then
   page=/usr/share/regfit/web
   [ -f "$page/index.html" ] || fail "regfit-web has no $page/index.html"
   loads=$(grep -oE '(src|href)="[^"]*"' "$page/index.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | grep -v '^#' || true)
@@ -68,7 +71,7 @@ if [ -n "$web" ]; then
   done
   ! grep -qiE '(src|href|url)\(?=?"?(https?:)?//' "$page/index.html" "$page"/*.css ||
     fail "the page names another host"
-  echo "regfit-web: $page/index.html and everything it loads ($(echo $loads | wc -w) files) are installed"
+  echo "regfit-web: $page/index.html and everything it loads ($(wc -w <<<"$loads") files) are installed"
 fi
 
 # The lines of an .EX block of an installed manual page as they read: the
