@@ -9,6 +9,7 @@
 #   ci_install PACKAGE...      installs what is missing (status 0, 1 or 77)
 #   ci_need_step STEP          ci_install of STEP's packages, for a script:
 #                              exits 77 (the reason last) or 1 where it cannot
+#   ci_need_npm STEP           npm, where none is on PATH, likewise
 #   ci_readme_command N        the README's Nth Quick-start command (1 or 2)
 #   ci_skip STEP TEST REASON   lists a skip; fails under CI=true unless
 #                              .ci/allowed-skips allows it
@@ -91,6 +92,21 @@ ci_need_step() {
   packages=$(ci_step_packages "$1") || exit 1
   # shellcheck disable=SC2086
   ci_install $packages || status=$?
+  case $status in
+    0) ;;
+    77) echo "$1: $ci_reason"; exit 77 ;;
+    *) exit 1 ;;
+  esac
+}
+
+# For a script whose step needs npm: installed where there is none on PATH.
+# Not among a step's packages in .ci/steps, since a nodejs of another
+# source (NodeSource's, say) carries its own npm and conflicts with
+# Debian's; the script ends as ci_need_step does where npm cannot be had.
+ci_need_npm() {
+  local status=0
+  command -v npm >/dev/null 2>&1 && return 0
+  ci_install npm || status=$?
   case $status in
     0) ;;
     77) echo "$1: $ci_reason"; exit 77 ;;

@@ -1,5 +1,5 @@
-# The binary archive made by cpack from the install components: every
-# component in one archive, named for what it holds (the version, system and
+# The binary archive made by cpack from the install components (with the
+# page, REGFIT_WEB, the web component too): every component in one archive, named for what it holds (the version, system and
 # processor, as regfit-1.0.0-Linux-x86_64.tar.gz) and written into the build
 # folder.  Unpacked, its top folder is an install prefix.  The Debian
 # packages are made from debian/ instead.
@@ -19,6 +19,9 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_COMPONENTS_ALL runtime development program)
+if(REGFIT_WEB)
+  list(APPEND CPACK_COMPONENTS_ALL web)
+endif()
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_PROGRAM_DEPENDS runtime)
 

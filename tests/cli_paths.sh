@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER]: data
+# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER | node]: data
 # files named in hostile ways.  A file that opens is read like any other, whatever its
 # name; one that does not gives "Error in opening" with the path exactly as
 # passed, and a failure status; nothing goes to standard error.  With
@@ -14,7 +14,9 @@
 # "unreadable", only a file without read permission, tried by a user who
 # lacks the privilege to read it anyway: as root, copies of the program and
 # its LIBRARY run as nobody (through setpriv or runuser), and where that
-# cannot be done the case is skipped (77), never passed.  REGFIT_LAUNCHER, if set, is the
+# cannot be done the case is skipped (77), never passed.  With "node" (a
+# wasm build), all but the name whose bytes are not UTF-8, which node's
+# arguments, JavaScript strings, cannot carry.  REGFIT_LAUNCHER, if set, is the
 # command that runs the program (an emulator), its words separated by "|".
 set -u
 prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-} helper=${5:-}
@@ -120,8 +122,11 @@ if [ "$only" = windows ]; then
 fi
 
 # Names that open: spaces, conversion characters, a leading dash, a
-# newline and bytes that are not UTF-8.
-for name in "a data file.dat" "%s%n%d%%.dat" "-line.dat" $'two\nlines.dat' $'\xff\x01.dat'; do
+# newline and bytes that are not UTF-8 (but with "node", whose arguments are
+# JavaScript strings, which no such name reaches).
+names=("a data file.dat" "%s%n%d%%.dat" "-line.dat" $'two\nlines.dat')
+[ "$only" = node ] || names+=($'\xff\x01.dat')
+for name in "${names[@]}"; do
   cp "$examples/line.dat" "./$name"
   check "./$name" "$golden/line.out" 0
 done

@@ -4,20 +4,22 @@
 # a machine in use. Installs the tools it needs where the root lacks them
 # (cmake, make, g++, pkgconf, man-db, binutils, python3-numpy), then the
 # packages libregfit1, libregfit-c1, libregfit-dev, fitreport and
-# python3-regfit from the folder DEBS with dpkg -i; checks that each
-# package's doc folder holds README (a copy of the source tree's README.md)
-# and that the examples shipped are EXAMPLES' (a copy of the source tree's
-# examples/); runs the program on the example it ships, in the folder
-# fitreport(1) names, and checks its report against the example run of the
-# installed fitreport(1); reads fitreport(1), regfit(3) and regfit_c(3) with
-# man; builds the libraries' examples (fit_line.cpp, and the C interface's
-# fit_line.c) as libregfit-dev ships them, with their own CMakeLists,
-# against /usr, and through pkg-config, whose flags name no system folder,
-# and checks what they print against the output regfit(3) and regfit_c(3)
-# show; checks that no installed binary has an RPATH; runs the Python
-# package's example with the system's python3 and libregfit_c.so.1, and
-# python3 -m regfit beside the program; then purges the packages and checks
-# that nothing of them is left: the file system holds what it held before.
+# python3-regfit, and regfit-web where DEBS holds it, from the folder DEBS
+# with dpkg -i; checks that each package's doc folder holds README (a copy
+# of the source tree's README.md) and that the examples shipped are
+# EXAMPLES' (a copy of the source tree's examples/); checks that the page
+# has every file it loads, and nothing from elsewhere; runs the program on
+# the example it ships, in the folder fitreport(1) names, and checks its
+# report against the example run of the installed fitreport(1); reads
+# fitreport(1), regfit(3) and regfit_c(3) with man; builds the libraries'
+# examples (fit_line.cpp, and the C interface's fit_line.c) as
+# libregfit-dev ships them, with their own CMakeLists, against /usr, and
+# through pkg-config, whose flags name no system folder, and checks what
+# they print against the output regfit(3) and regfit_c(3) show; checks that
+# no installed binary has an RPATH; runs the Python package's example with
+# the system's python3 and libregfit_c.so.1, and python3 -m regfit beside
+# the program; then purges the packages and checks that nothing of them is
+# left: the file system holds what it held before.
 # The manual pages are the reference here as they are installed: the test
 # suite holds their examples to the golden files.
 set -euo pipefail
@@ -39,6 +41,11 @@ fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 packages=(libregfit1 libregfit-c1 libregfit-dev fitreport python3-regfit)
+web=()
+for deb in "$debs"/regfit-web_*.deb; do
+  if [ -e "$deb" ]; then web+=("$deb"); fi
+done
+[ ${#web[@]} -eq 0 ] || packages+=(regfit-web)
 
 # Every path of the system, less what is not the packages' (dpkg's own
 # records and logs, caches such as man's index, scratch folders).
@@ -54,7 +61,7 @@ for p in "${packages[@]}"; do
     fail "$p is installed before the check"
 done
 dpkg -i "$debs"/libregfit1_*.deb "$debs"/libregfit-c1_*.deb "$debs"/libregfit-dev_*.deb \
-        "$debs"/fitreport_*.deb "$debs"/python3-regfit_*.deb >"$work/dpkg.log" 2>&1 ||
+        "$debs"/fitreport_*.deb "$debs"/python3-regfit_*.deb "${web[@]}" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg -i"; }
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" | grep -q 'install ok installed' || fail "$p is not installed"
@@ -68,6 +75,20 @@ for p in "${packages[@]}"; do
     cmp -s - "$readme" || fail "$doc is not the source tree's README.md"
 done
 echo "README.md: in the doc folder of each package"
+# The page: every script and style sheet it loads is beside it, and it
+# names nothing on any other host.
+if [ ${#web[@]} -gt 0 ]; then
+  page=/usr/share/regfit/web
+  [ -f "$page/index.html" ] || fail "regfit-web has no $page/index.html"
+  loads=$(grep -oE '(src|href)="[^"]*"' "$page/index.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | grep -v '^#' || true)
+  [ -n "$loads" ] || fail "$page/index.html loads nothing"
+  for file in $loads; do
+    [ -f "$page/$file" ] || fail "$page/index.html loads $file, which is not in $page"
+  done
+  ! grep -qiE '(src|href|url)\(?=?"?(https?:)?//' "$page/index.html" "$page"/*.css ||
+    fail "the page names another host"
+  echo "regfit-web: $page/index.html and everything it loads ($(wc -w <<<"$loads") files) are installed"
+fi
 
 # The lines of an .EX block of an installed manual page as they read: the
 # block whose first line starts with FIRST, from the line after START on

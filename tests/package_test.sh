@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package_test.sh CPACK BUILD_DIR SCRATCH SOURCE_DIR VERSION LIBDIR INSTALL_RPATH: makes
+# package_test.sh CPACK BUILD_DIR SCRATCH SOURCE_DIR VERSION LIBDIR INSTALL_RPATH [PAGE]: makes
 # the binary tarball as docs/packages.md says, with CPACK --config BUILD_DIR/CPackConfig.cmake
 # from another folder, and checks that it lands in the build folder alone, under the name
 # regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
@@ -10,8 +10,10 @@
 # the unpacked tree.
 # INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
 # then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
+# PAGE, the folder of the page as built (REGFIT_WEB), is in the tarball under
+# share/regfit/web, file for file.
 set -eu
-cpack=$1 build=$2 scratch=$3 src=$4 version=$5 libdir=$6 rpath=$7
+cpack=$1 build=$2 scratch=$3 src=$4 version=$5 libdir=$6 rpath=$7 page=${8:-}
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
 mkdir -p "$scratch/cwd"
@@ -27,7 +29,7 @@ made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar
 # Every file and link, with its kind; the export's per-configuration file under one name.
 listing=$(tar tvzf "$build/$name.tar.gz" | awk '$1 !~ /^d/ {print substr($1, 1, 1), $6 ($7 ? " " $7 " " $8 : "")}' |
           sed -e 's/regfitTargets-[a-z]*\.cmake/regfitTargets-CONFIG.cmake/' | sort)
-expected=$(sort <<EOF
+expected=$({ cat <<EOF
 - $name/bin/fitreport
 - $name/include/regfit/regfit.h
 - $name/include/regfit_c/regfit_c.f90
@@ -66,7 +68,8 @@ l $name/share/man/man3/regfit_statistics.3 -> regfit_c.3
 l $name/share/man/man3/regfit_strerror.3 -> regfit_c.3
 l $name/share/man/man3/regfit_version.3 -> regfit_c.3
 EOF
-)
+[ -z "$page" ] || (cd "$page" && find . -type f | sed "s|^\./|- $name/share/regfit/web/|")
+} | sort)
 [ "$listing" = "$expected" ] ||
   fail "$name.tar.gz holds, against what it should:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN OBJDUMP WINDRES HTML:
+# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN OBJDUMP WINDRES HTML [PAGE]:
 # makes the Windows .zip with cpack as docs/windows.md says, checks that it
 # lands in the build folder as regfit-VERSION-Windows-x86_64.zip, and holds
 # exactly what it should, every entry a file or a folder (no link, which a
@@ -17,9 +17,11 @@
 # bin/ on their DLL search path.  With HTML=OFF
 # (no mandoc when the build was configured) all the rest is checked, and the
 # test ends with 77: skipped, not passed.  REGFIT_LAUNCHER is the command that
-# runs a Windows program (wine), its words separated by "|".
+# runs a Windows program (wine), its words separated by "|".  PAGE, the
+# folder of the web page as built (REGFIT_WEB), is in the .zip under
+# share/regfit/web, file for file.
 set -eu
-build=$1 scratch=$2 src=$3 version=$4 toolchain=$5 objdump=$6 windres=$7 html=$8
+build=$1 scratch=$2 src=$3 version=$4 toolchain=$5 objdump=$6 windres=$7 html=$8 page=${9:-}
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
@@ -64,6 +66,7 @@ expected=$(sort <<LIST
 - $name/share/man/man3/regfit_c.3
 $(cd "$src/examples" && for f in *.dat; do echo "- $name/share/doc/fitreport/examples/$f"; done)
 $(for p in $pages; do echo "- $name/share/doc/regfit/html/$p.html"; done)
+$([ -z "$page" ] || (cd "$page" && find . -type f | sed "s|^\./|- $name/share/regfit/web/|"))
 LIST
 )
 [ "$listing" = "$expected" ] ||
@@ -71,6 +74,11 @@ LIST
 
 (cd "$scratch" && cmake -E tar xf "$build/$name.zip")
 root=$scratch/$name
+if [ -n "$page" ]; then
+  diff -r "$page" "$root/share/regfit/web" || fail "share/regfit/web in $name.zip is not the page as built"
+elif [ -e "$root/share/regfit" ]; then
+  fail "$name.zip holds share/regfit, but no page was built"
+fi
 
 # The texts: README.txt printable with CR LF line ends, naming the version
 # and the way to run the example; the rest as in the source tree.
