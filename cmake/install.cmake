@@ -21,12 +21,17 @@ install(TARGETS regfit EXPORT regfitTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit" COMPONENT development)
-install(TARGETS regfit_c EXPORT regfitTargets
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-    COMPONENT runtime NAMELINK_COMPONENT development
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
-  PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c" COMPONENT development)
+# The C interface as a shared library beside libregfit; a wasm build's, a
+# static library for its own tests (regfit_c/CMakeLists.txt), is not
+# installed.
+if(NOT EMSCRIPTEN)
+  install(TARGETS regfit_c EXPORT regfitTargets
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+      COMPONENT runtime NAMELINK_COMPONENT development
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+    PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c" COMPONENT development)
+endif()
 # The Fortran module as source, for the users' own compiler: a .mod file
 # serves one compiler's version only.
 install(FILES regfit_c/regfit_c.f90 DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c"

@@ -280,7 +280,9 @@ function plotSpecs(v) {
         },
         estimates: {
             title: "Estimates with ± 2 standard errors", xLabel: "Parameter", yLabel: "Estimate ± 2·SE",
-            x: [-0.5, npr - 0.5], y: paddedRange([estLow, estHigh, [0]]), parameters: true,
+            // The estimates themselves too: a bar that is not finite (an
+            // infinite standard error) must not leave its estimate out of view.
+            x: [-0.5, npr - 0.5], y: paddedRange([v.estimates, estLow, estHigh, [0]]), parameters: true,
             points: countFinite(v.estimates, v.estimates), total: npr,
             draw: function (u, c) { drawLine(u, 0, c.line); drawEstimates(u, v.estimates, v.estimateErrors, c); }
         }
