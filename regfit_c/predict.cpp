@@ -1,5 +1,6 @@
 // regfit_predict and regfit_covariance: reg_predict at regressor vectors
-// and, for the covariance, at the sums and differences of unit vectors.
+// (or its predicted values alone, summed as it sums them) and, for the
+// covariance, at the sums and differences of unit vectors.
 #include "regfit_c/regfit_c.h"
 
 #include "regfit/regfit.h"
@@ -73,6 +74,53 @@ double variance_of_pair(const factors& f, double* v, int i, int j, double sign)
     return var;
 }
 
+// The rows of x in blocks of this many, whose sums stay in yhat, in the
+// cache, while the columns pass.
+constexpr int value_block = 256;
+
+// yhat[i] <- reg_predict's yhat at row i of x (padded by order - npr zeros)
+// for the rows of one block, without the variances.  Each value is the same
+// sum as reg_predict's (from 0, par[j]*x[j] + yhat for j = 0, 1, ... in
+// turn, each product and sum rounded to double, never fused), taken across
+// the rows of the block column by column: the order within each row is
+// unchanged, and the rows are independent, so the columns' loops run over
+// adjacent values (column-major) or from one cache-resident block of rows.
+void values_of_block(int layout, const double* x, int ldx, int first, int rows, int npr,
+                     int order, const double* par, double* yhat)
+{
+    for (int i = 0; i < rows; ++i)
+        yhat[i] = 0.0;
+    std::size_t step = static_cast<std::size_t>(ldx);
+    const double* block = element(layout, x, ldx, first, 0);
+    for (int j = 0; j < npr; ++j) {
+        double b = par[j];
+        std::size_t jj = static_cast<std::size_t>(j);
+        if (layout == REGFIT_COL_MAJOR) {
+            const double* column = block + jj * step;
+            for (int i = 0; i < rows; ++i)
+                yhat[i] = b * column[i] + yhat[i];
+        } else {
+            for (int i = 0; i < rows; ++i)
+                yhat[i] = b * block[static_cast<std::size_t>(i) * step + jj] + yhat[i];
+        }
+    }
+    // The padding: the multipliers times zeros, as reg_predict adds them.
+    for (int j = npr; j < order; ++j) {
+        double b = par[j];
+        for (int i = 0; i < rows; ++i)
+            yhat[i] = b * 0.0 + yhat[i];
+    }
+}
+
+void values(int layout, int m, const double* x, int ldx, int npr, int order, const double* par,
+            double* yhat)
+{
+    for (int first = 0; first < m; first += value_block) {
+        int rows = m - first < value_block ? m - first : value_block;
+        values_of_block(layout, x, ldx, first, rows, npr, order, par, yhat + first);
+    }
+}
+
 } // namespace
 
 extern "C" int regfit_predict(int layout, int m, int npr, int nc, int kind, const double* x,
@@ -92,12 +140,16 @@ extern "C" int regfit_predict(int layout, int m, int npr, int nc, int kind, cons
     scratch_plan plan;
     if (!extent(layout, m, npr, ldx, n) || !plan_factors(npr, nc, lda, plan))
         return REGFIT_TOO_LARGE;
-    if ((m > 0 && (!x || !yhat || !var)) || !par || !a)
+    if ((m > 0 && (!x || !yhat)) || !par || !a)
         return REGFIT_NULL_ARRAY;
     if (m == 0)
         return REGFIT_OK;
 
     factors f = {npr, nc, kind == REGFIT_CONSTRAINED ? npr + nc : npr, par, nullptr, s2};
+    if (!var) {
+        values(layout, m, x, ldx, npr, f.order, par, yhat);
+        return REGFIT_OK;
+    }
     double* v;
     char* block = take_factors(plan, f, a, lda, v);
     if (!block)
