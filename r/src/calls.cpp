@@ -38,13 +38,6 @@ constexpr R_xlen_t block_rows = 1024;
 // negative_too, is below 0); 0 where there is none.
 R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
 
-// The predicted value of each observation as reg_predict sums it: from 0,
-// par[j]*x[k][j] added for j = 0, 1, ... (regfit_predict would give the
-// same bits, but solve for a variance at every row as well, four times the
-// fit on a million rows).  x is the column-major npt x npr design, taken
-// four rows at a time, their sums in registers.
-void fitted_values(const double* x, int npt, int npr, const double* b, double* f);
-
 // Whether every value of the design x is finite, known from the estimates
 // b and the residuals r of a fit of finite observations where they are all
 // finite: a value of x that is not makes its term b_j*x_kj an infinity or a
@@ -142,32 +135,6 @@ R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too)
     return 0;
 }
 
-void fitted_values(const double* x, int npt, int npr, const double* b, double* f)
-{
-    int k = 0;
-    for (; k + 4 <= npt; k += 4) {
-        double f0 = 0.0, f1 = 0.0, f2 = 0.0, f3 = 0.0;
-        for (int j = 0; j < npr; ++j) {
-            const double* col = x + static_cast<R_xlen_t>(j) * npt + k;
-            double bj = b[j];
-            f0 = bj * col[0] + f0;
-            f1 = bj * col[1] + f1;
-            f2 = bj * col[2] + f2;
-            f3 = bj * col[3] + f3;
-        }
-        f[k] = f0;
-        f[k + 1] = f1;
-        f[k + 2] = f2;
-        f[k + 3] = f3;
-    }
-    for (; k < npt; ++k) {
-        double fk = 0.0;
-        for (int j = 0; j < npr; ++j)
-            fk = b[j] * x[static_cast<R_xlen_t>(j) * npt + k] + fk;
-        f[k] = fk;
-    }
-}
-
 bool finite_design(const double* x, int npt, int npr, const double* b, const double* r)
 {
     if (first_bad(b, npr, false) == 0 && first_bad(r, npt, false) == 0)
@@ -208,17 +175,21 @@ SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
                           Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
                           nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
                           REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw));
-    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
     // The design is checked here, after the fit, by its results (R has
     // checked the observations and the weights): a value that is not finite
     // makes R refuse the fit, whatever the library made of it.
     bool finite;
     if (code == REGFIT_OK) {
         finite = finite_design(xv, npt, npr, REAL(par), REAL(resid));
-        fitted_values(xv, npt, npr, REAL(par), REAL(fitted));
+        // The fitted values alone, reg_predict's sums, without the solve of
+        // each variance.
+        code = regfit_predict(REGFIT_COL_MAJOR, npt, npr, nc, REGFIT_UNCONSTRAINED, xv,
+                              npt > 0 ? npt : 1, REAL(par), REAL(factors), n, REAL(s2)[0],
+                              REAL(fitted), nullptr);
     } else {
         finite = first_bad(xv, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
     }
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
     SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(finite));
     UNPROTECT(1);
     return list;
