@@ -74,51 +74,50 @@ double variance_of_pair(const factors& f, double* v, int i, int j, double sign)
     return var;
 }
 
-// The rows of x in blocks of this many, whose sums stay in yhat, in the
-// cache, while the columns pass.
-constexpr int value_block = 256;
-
-// yhat[i] <- reg_predict's yhat at row i of x (padded by order - npr zeros)
-// for the rows of one block, without the variances.  Each value is the same
-// sum as reg_predict's (from 0, par[j]*x[j] + yhat for j = 0, 1, ... in
-// turn, each product and sum rounded to double, never fused), taken across
-// the rows of the block column by column: the order within each row is
-// unchanged, and the rows are independent, so the columns' loops run over
-// adjacent values (column-major) or from one cache-resident block of rows.
-void values_of_block(int layout, const double* x, int ldx, int first, int rows, int npr,
-                     int order, const double* par, double* yhat)
+// reg_predict's yhat at rows first..first+R-1 of x (padded by order - npr
+// zeros) into yhat[0..R-1], without the variances.  Each value is the same
+// sum as reg_predict's: from 0, par[j]*x[j] + yhat for j = 0, 1, ... in
+// turn, each product and each sum rounded to double, never fused.  The R
+// rows are independent, so their sums run side by side in registers while
+// the columns pass; the order within each row is unchanged.  Element
+// (i, j) is x[i*row_step + j*col_step].
+template <std::size_t R>
+void values_of_rows(const double* x, std::size_t row_step, std::size_t col_step, int first,
+                    int npr, int order, const double* par, double* yhat)
 {
-    for (int i = 0; i < rows; ++i)
-        yhat[i] = 0.0;
-    std::size_t step = static_cast<std::size_t>(ldx);
-    const double* block = element(layout, x, ldx, first, 0);
+    double v[R];
+    for (std::size_t r = 0; r < R; ++r)
+        v[r] = 0.0;
+    const double* rows = x + static_cast<std::size_t>(first) * row_step;
     for (int j = 0; j < npr; ++j) {
+        const double* e = rows + static_cast<std::size_t>(j) * col_step;
         double b = par[j];
-        std::size_t jj = static_cast<std::size_t>(j);
-        if (layout == REGFIT_COL_MAJOR) {
-            const double* column = block + jj * step;
-            for (int i = 0; i < rows; ++i)
-                yhat[i] = b * column[i] + yhat[i];
-        } else {
-            for (int i = 0; i < rows; ++i)
-                yhat[i] = b * block[static_cast<std::size_t>(i) * step + jj] + yhat[i];
-        }
+        for (std::size_t r = 0; r < R; ++r)
+            v[r] = b * e[r * row_step] + v[r];
     }
     // The padding: the multipliers times zeros, as reg_predict adds them.
     for (int j = npr; j < order; ++j) {
         double b = par[j];
-        for (int i = 0; i < rows; ++i)
-            yhat[i] = b * 0.0 + yhat[i];
+        for (std::size_t r = 0; r < R; ++r)
+            v[r] = b * 0.0 + v[r];
     }
+    for (std::size_t r = 0; r < R; ++r)
+        yhat[r] = v[r];
 }
 
+// The values at the m rows of x, four rows at a time (the speed of the
+// memory on 1e6 x 10), the rest one at a time.
 void values(int layout, int m, const double* x, int ldx, int npr, int order, const double* par,
             double* yhat)
 {
-    for (int first = 0; first < m; first += value_block) {
-        int rows = m - first < value_block ? m - first : value_block;
-        values_of_block(layout, x, ldx, first, rows, npr, order, par, yhat + first);
-    }
+    std::size_t ld = static_cast<std::size_t>(ldx);
+    std::size_t row_step = layout == REGFIT_ROW_MAJOR ? ld : 1;
+    std::size_t col_step = layout == REGFIT_ROW_MAJOR ? 1 : ld;
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+        values_of_rows<4>(x, row_step, col_step, i, npr, order, par, yhat + i);
+    for (; i < m; ++i)
+        values_of_rows<1>(x, row_step, col_step, i, npr, order, par, yhat + i);
 }
 
 } // namespace

@@ -679,17 +679,19 @@ TEST(CInterface, ValuesAloneAreThoseOfRegPredict)
     // turns into NaN values (infinity times 0) only under the constraints.
     line_factors f = fitted_line();
     f.par[2] = INFINITY;
-    double values[4][2];
     for (int kind : {REGFIT_UNCONSTRAINED, REGFIT_CONSTRAINED})
-        for (int k = 0; k < 4; ++k) {
-            ASSERT_EQ(regfit_predict(REGFIT_ROW_MAJOR, 1, 2, 1, kind, line_x + 2 * k, 2, f.par, f.a,
-                                     3, f.s2, &values[k][kind], nullptr),
+        for (int m : {1, 4}) {
+            double values[4];
+            ASSERT_EQ(regfit_predict(REGFIT_ROW_MAJOR, m, 2, 1, kind, line_x, 2, f.par, f.a, 3,
+                                     f.s2, values, nullptr),
                       REGFIT_OK);
-            double v[3] = {line_x[2 * k], line_x[2 * k + 1], 0.0}, yhat, var;
-            double* rows[3] = {f.a, f.a + 3, f.a + 6};
-            reg_predict(kind == REGFIT_CONSTRAINED ? 3 : 2, v, f.par, rows, f.s2, yhat, var);
-            EXPECT_TRUE(same(values[k][kind], yhat)) << "kind " << kind << " row " << k;
-            EXPECT_EQ(std::isnan(values[k][kind]), kind == REGFIT_CONSTRAINED) << k;
+            for (int k = 0; k < m; ++k) {
+                double v[3] = {line_x[2 * k], line_x[2 * k + 1], 0.0}, yhat, var;
+                double* rows[3] = {f.a, f.a + 3, f.a + 6};
+                reg_predict(kind == REGFIT_CONSTRAINED ? 3 : 2, v, f.par, rows, f.s2, yhat, var);
+                EXPECT_TRUE(same(values[k], yhat)) << "kind " << kind << " row " << k;
+                EXPECT_EQ(std::isnan(values[k]), kind == REGFIT_CONSTRAINED) << k;
+            }
         }
 }
 
