@@ -51,11 +51,14 @@ row("C interface, column-major (tools/fit_time)", times$c_col)
 row("C interface, row-major (tools/fit_time)", times$c_row)
 row("  column-major, workspace kept (fit_work)", times$c_col_kept)
 row("  row-major, workspace kept (fit_work)", times$c_row_kept)
-row("regfit.fit", times$fit, times$c_col, "C interface, column-major")
-row("  of which the package's call (.Call)", times$call, times$c_col, "C interface, column-major")
+row("regfit.fit", times$fit, times$c_col_kept, "C interface, column-major, kept")
+row("  of which the package's call (.Call)", times$call, times$c_col_kept,
+    "C interface, column-major, kept")
 row("lm.wfit (no constraints)", times$lm_wfit, times$fit, "regfit.fit")
 row("model.matrix of the formula", times$model_matrix)
 row("regfit (formula)", times$regfit, times$lm, "lm")
 row("lm (formula, no constraints)", times$lm)
-cat(sprintf("R-side overhead of regfit.fit: %.1f ms, %.0f%% of the C interface's fit\n",
-            1000 * (times$fit - times$c_col), 100 * (times$fit - times$c_col) / times$c_col))
+cat(sprintf(paste0("R-side overhead of regfit.fit: %.1f ms, %.0f%% of the C interface's fit of",
+                   " the same column-major arrays in a kept workspace\n"),
+            1000 * (times$fit - times$c_col_kept),
+            100 * (times$fit - times$c_col_kept) / times$c_col_kept))

@@ -3,11 +3,16 @@
 #include "regfit_c/regfit_c.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #define R_NO_REMAP
 #include <R.h>
 #include <Rinternals.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "calls.h"
 
@@ -37,6 +42,15 @@ constexpr R_xlen_t block_rows = 1024;
 // The index, from 1, of the first of v[0..n) that is not finite (or, with
 // negative_too, is below 0); 0 where there is none.
 R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
+
+// The workspace of a fit, from the heap: *block, to be freed, and the
+// workspace within it (null where the heap refuses).  On Linux one of 4 MiB
+// or more starts on a 2 MiB boundary and is advised into transparent huge
+// pages, as numpy advises its large arrays: the heap's new 4 KiB pages each
+// cost a fault on first touch, and the 88 MB of a fit of 1e6 x 10 in R's
+// column-major order (its row-major copy, and the row pointers) would fault
+// for longer than the fit takes.
+void* take_workspace(std::size_t bytes, void*& block);
 
 // Whether every value of the design x is finite, known from the estimates
 // b and the residuals r of a fit of finite observations where they are all
@@ -135,6 +149,27 @@ R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too)
     return 0;
 }
 
+void* take_workspace(std::size_t bytes, void*& block)
+{
+    const std::size_t huge = std::size_t(1) << 21;
+    bool advise = false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    advise = bytes >= 2 * huge;
+#endif
+    std::size_t extra = advise ? huge : 0;
+    block = bytes <= SIZE_MAX - extra ? std::malloc(bytes + extra) : nullptr;
+    if (!block || !advise)
+        return block;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t aligned = (start + huge - 1) & ~static_cast<std::uintptr_t>(huge - 1);
+    void* work = reinterpret_cast<char*>(block) + (aligned - start);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Advice only: where the system keeps no huge pages, nothing changes.
+    madvise(work, bytes & ~(huge - 1), MADV_HUGEPAGE);
+#endif
+    return work;
+}
+
 bool finite_design(const double* x, int npt, int npr, const double* b, const double* r)
 {
     if (first_bad(b, npr, false) == 0 && first_bad(r, npt, false) == 0)
@@ -171,10 +206,23 @@ SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
     SET_VECTOR_ELT(list, 7, sumw);
 
     const double* xv = REAL(x);
-    int code = regfit_fit(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
-                          Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
-                          nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
-                          REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw));
+    // The size of the workspace, then the fit in it; no R function is
+    // called while the workspace is held.
+    auto fit_work = [&](void* work, std::size_t* bytes) {
+        return regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
+                               Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
+                               nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
+                               REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw),
+                               work, bytes);
+    };
+    std::size_t bytes = 0;
+    void* block = nullptr;
+    int code = fit_work(nullptr, &bytes);
+    if (code == REGFIT_OK) {
+        void* work = take_workspace(bytes, block);
+        code = work ? fit_work(work, &bytes) : REGFIT_NO_MEMORY;
+    }
+    std::free(block);
     // The design is checked here, after the fit, by its results (R has
     // checked the observations and the weights): a value that is not finite
     // makes R refuse the fit, whatever the library made of it.
