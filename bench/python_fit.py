@@ -6,7 +6,13 @@ Times a fit of npt x npr (default 1e6 x 10, weighted) from numpy arrays:
 
   regfit.fit        the package, through the C interface of the build
                     (BUILD/regfit_c/libregfit_c.so.1), estimates and both
-                    kinds of standard errors;
+                    kinds of standard errors: in the workspace the thread
+                    keeps from its last fit, and in a new one from numpy
+                    for each fit ("new workspace"), with X in C order and
+                    in Fortran order (which the interface copies into row
+                    order in the workspace);
+  fitted values     fittedvalues of a fit (the values alone), beside
+                    predict() at the same rows (values and variances);
   C++ reg_fit       libregfit's reg_fit called directly through ctypes on
                     the same arrays: "pointers and y copied" makes the row
                     pointers into X and a copy of y in storage from malloc,
@@ -32,6 +38,11 @@ and one thread.  Each round runs every method once; the figures are the
 best of the rounds, each ratio against C++ reg_fit alone of the same run.  A
 benchmark, not a test: the bits of regfit.fit are checked against the
 direct call, the others' estimates only against them to rounding.
+
+Last, what new storage costs on the machine: the time to write 80 MB of
+storage new from malloc (new 4 KiB pages, each faulted in on first touch)
+and the same storage written again, and the same for a new numpy array
+(huge pages where the system gives them).
 """
 import argparse
 import ctypes
@@ -117,10 +128,33 @@ def child(args):
     X, y, w = problem(args.npt, args.npr)
     fresh, fill, warm = direct_calls(args.build, X, y, w)
     XF = np.asfortranarray(X)
+    from regfit import _arrays
+
+    def new_workspace(X):
+        """The fit with no workspace kept, as the first fit of a thread;
+        the one kept before is kept again after it."""
+        kept = getattr(_arrays._kept, "work", None)
+        _arrays._kept.__dict__.clear()
+        try:
+            return regfit.fit(X, y, w).bse
+        finally:
+            if kept is not None:
+                _arrays._kept.work = kept
+
+    fits = {}
+
+    def fit_first():
+        fits["result"] = regfit.fit(X, y, w)
+
     methods = {"C++ reg_fit, pointers and y copied": (None, fresh),
                "C++ reg_fit alone, y overwritten": (fill, warm),
                "regfit.fit": (None, lambda: regfit.fit(X, y, w).bse),
+               "regfit.fit, new workspace": (None, lambda: new_workspace(X)),
                "regfit.fit, X in Fortran order": (None, lambda: regfit.fit(XF, y, w).bse),
+               "regfit.fit, Fortran order, new workspace": (None, lambda: new_workspace(XF)),
+               "fittedvalues (after the fit)": (fit_first, lambda: fits["result"].fittedvalues),
+               "predict() at the rows (after the fit)": (fit_first,
+                                                          lambda: fits["result"].predict()),
                "numpy lstsq": (None, lambda: np.linalg.lstsq(X * np.sqrt(w)[:, None],
                                                              y * np.sqrt(w), rcond=None)[0])}
     try:
@@ -148,8 +182,35 @@ def child(args):
                          " threads)" for i in threadpool_info() if i["user_api"] == "blas")
     except ImportError:
         pass
-    print(json.dumps({"best": best, "blas": blas,
+    print(json.dumps({"best": best, "blas": blas, "storage": new_storage(args.rounds),
                       "lstsq_difference": float(np.max(np.abs(lstsq - cpp) / np.abs(cpp)))}))
+
+
+def new_storage(rounds, nbytes=80_000_000):
+    """The best times of writing nbytes of storage new from malloc and again,
+    and of a new numpy array and again (seconds)."""
+    import numpy as np
+    libc = ctypes.CDLL(None)
+    libc.malloc.restype, libc.malloc.argtypes = ctypes.c_void_p, [ctypes.c_size_t]
+    libc.free.argtypes = [ctypes.c_void_p]
+    best = dict.fromkeys(("malloc, new", "malloc, again", "numpy, new", "numpy, again"),
+                         float("inf"))
+
+    def timed(name, write):
+        started = time.perf_counter()
+        write()
+        best[name] = min(best[name], time.perf_counter() - started)
+
+    for _ in range(rounds):
+        block = libc.malloc(nbytes)
+        timed("malloc, new", lambda: ctypes.memset(block, 1, nbytes))
+        timed("malloc, again", lambda: ctypes.memset(block, 2, nbytes))
+        libc.free(block)
+        array = np.empty(nbytes // 8)
+        timed("numpy, new", lambda: array.fill(1.0))
+        timed("numpy, again", lambda: array.fill(2.0))
+        del array
+    return best
 
 
 # malloc keeping what is freed: the scratch of one fit serves the next, warm.
@@ -178,7 +239,12 @@ def main():
               + f"\n  (lstsq's estimates within {run['lstsq_difference']:.1e} of reg_fit's)")
         base = run["best"]["C++ reg_fit alone, y overwritten"]
         for name, seconds in run["best"].items():
-            print(f"  {name:36} {seconds * 1000:9.1f} ms  {seconds / base:6.2f}x")
+            print(f"  {name:42} {seconds * 1000:9.1f} ms  {seconds / base:6.2f}x")
+        storage = run["storage"]
+        fault = (storage["malloc, new"] - storage["malloc, again"]) / (80_000_000 / 4096)
+        print("  80 MB written: " + ", ".join(f"{name} {seconds * 1000:.1f} ms"
+                                              for name, seconds in storage.items())
+              + f"; {fault * 1e6:.2f} us a new 4 KiB page")
 
 
 if __name__ == "__main__":

@@ -20,14 +20,16 @@ elapsed <- function(expr) {
   system.time(expr)[["elapsed"]]
 }
 
-times <- list(c_col = Inf, c_row = Inf, fit = Inf, call = Inf, lm_wfit = Inf,
-              regfit = Inf, lm = Inf, model_matrix = Inf)
+times <- list(c_col = Inf, c_row = Inf, c_col_kept = Inf, c_row_kept = Inf, fit = Inf,
+              call = Inf, lm_wfit = Inf, regfit = Inf, lm = Inf, model_matrix = Inf)
 keep <- function(name, t) times[[name]] <<- min(times[[name]], t)
 for (round in seq_len(rounds)) {
   out <- system2(fit_time, c(shQuote(data_file), "3"), stdout = TRUE)
   value <- function(key) as.numeric(sub(paste0("^", key, " "), "", grep(paste0("^", key, " "), out, value = TRUE)))
   keep("c_col", value("column-major"))
   keep("c_row", value("row-major"))
+  keep("c_col_kept", value("column-major-kept-work"))
+  keep("c_row_kept", value("row-major-kept-work"))
   for (i in 1:3) keep("fit", elapsed(fit <- regfit.fit(x, y, w, p$C, p$d)))
   keep("call", elapsed(.Call(regfit:::C_regfit_r_fit, x, c(nrow(x), ncol(x), nrow(p$C)), y, w,
                              p$C, p$d)))
@@ -47,11 +49,16 @@ row <- function(what, t, vs = NULL, name = NULL)
               if (is.null(vs)) "" else sprintf("   %5.2fx %s", t / vs, name)))
 row("C interface, column-major (tools/fit_time)", times$c_col)
 row("C interface, row-major (tools/fit_time)", times$c_row)
-row("regfit.fit", times$fit, times$c_col, "C interface, column-major")
-row("  of which the package's call (.Call)", times$call, times$c_col, "C interface, column-major")
+row("  column-major, workspace kept (fit_work)", times$c_col_kept)
+row("  row-major, workspace kept (fit_work)", times$c_row_kept)
+row("regfit.fit", times$fit, times$c_col_kept, "C interface, column-major, kept")
+row("  of which the package's call (.Call)", times$call, times$c_col_kept,
+    "C interface, column-major, kept")
 row("lm.wfit (no constraints)", times$lm_wfit, times$fit, "regfit.fit")
 row("model.matrix of the formula", times$model_matrix)
 row("regfit (formula)", times$regfit, times$lm, "lm")
 row("lm (formula, no constraints)", times$lm)
-cat(sprintf("R-side overhead of regfit.fit: %.1f ms, %.0f%% of the C interface's fit\n",
-            1000 * (times$fit - times$c_col), 100 * (times$fit - times$c_col) / times$c_col))
+cat(sprintf(paste0("R-side overhead of regfit.fit: %.1f ms, %.0f%% of the C interface's fit of",
+                   " the same column-major arrays in a kept workspace\n"),
+            1000 * (times$fit - times$c_col_kept),
+            100 * (times$fit - times$c_col_kept) / times$c_col_kept))

@@ -1,24 +1,10 @@
 // The results report in its three parts: parameters, statistics, observations.
 #include "fitreport/report.h"
 
+#include "fitreport/verdict.h"
 #include "regfit/regfit.h"
 
 #include <cmath>
-
-namespace {
-
-// v - v: +0 for every finite v, NaN for an infinity or a NaN.  The marks of
-// the figures summed are NaN where any figure is not finite: a subtraction
-// and an addition for each figure, beside the hundreds of instructions that
-// print it, and no branch.  A standard error is the root of its variance,
-// so its mark covers the variance too: a variance that is infinite, NaN or
-// negative gives a root that is infinite or NaN.
-inline double mark(double v)
-{
-    return v - v;
-}
-
-} // namespace
 
 bool print_parameters(output& out, storage& s, double s2)
 {
@@ -31,7 +17,7 @@ bool print_parameters(output& out, storage& s, double s2)
         double yhat, var;
         reg_predict(s.npr, s.e, s.par, s.a, s2, yhat, var);
         double se = std::sqrt(var);
-        marks = marks + (mark(yhat) + mark(se));
+        marks = marks + parameter_mark(yhat, se);
         put_literal(out, "  par(");
         put_int(out, j);
         put_literal(out, ") = ");
@@ -40,7 +26,7 @@ bool print_parameters(output& out, storage& s, double s2)
         put_9lf(out, se);
         put_char(out, '\n');
     }
-    return marks == 0.0;
+    return marks_are_result(marks);
 }
 
 bool print_statistics(output& out, const storage& s, const fit_sums& sums)
@@ -64,8 +50,7 @@ bool print_statistics(output& out, const storage& s, const fit_sums& sums)
     put_literal(out, "  Res.Stdev. = ");
     put_9lf(out, stdev);
     put_char(out, '\n');
-    // Of R-sq, Reg. MS and F only a NaN counts; stdev is the root of s2.
-    return r_sq == r_sq && reg_ms == reg_ms && f == f && mark(stdev) == 0.0;
+    return statistics_are_result(r_sq, reg_ms, f, stdev);
 }
 
 bool print_observations(output& out, const storage& s, double s2)
@@ -79,7 +64,7 @@ bool print_observations(output& out, const storage& s, double s2)
         reg_predict(s.npr, s.x[k], s.par, s.a, s2, yhat, var);
         double residual = s.y[k];
         double se = std::sqrt(var);
-        marks = marks + ((mark(residual) + mark(yhat)) + mark(se));
+        marks = marks + observation_mark(residual, yhat, se);
         put_counter(out, index_text);
         put_literal(out, ": y = ");
         put_lf(out, residual);
@@ -91,7 +76,7 @@ bool print_observations(output& out, const storage& s, double s2)
         put_lf(out, se);
         put_char(out, '\n');
     }
-    return marks == 0.0;
+    return marks_are_result(marks);
 }
 
 bool print_report(output& out, storage& s, const fit_sums& sums)

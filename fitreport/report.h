@@ -15,7 +15,8 @@ struct fit_sums {
     double sumw;
 };
 
-// Each part says whether what it printed is a result: false where it
+// Each part says whether what it printed is a result (fitreport/verdict.h,
+// whose rule the C interface applies to the same figures): false where it
 // printed a NaN, or an infinite estimate, standard error, residual, fitted
 // value or variance (Res. MS, and its root Res.Stdev., among them).  An
 // infinite R-sq, Reg. MS or F is a result: F is infinite beside a Res. MS

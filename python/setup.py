@@ -48,6 +48,9 @@ SYSTEM_LIBRARY = os.environ.get("REGFIT_PYTHON_SYSTEM_LIBRARY", "") not in ("", 
 LIBRARY = "_libregfit_c.so"
 # The linker's list of what libregfit_c exports: its regfit_ names.
 EXPORTS = "regfit_c/exports.map"
+# The folder of the headers that the library and the program share, which
+# holds no sources of its own.
+SHARED_HEADERS = "common"
 
 # Where CMake lists the sources of the targets that make libregfit_c.
 SOURCE_LISTS = (
@@ -183,13 +186,14 @@ class build_py_with_library(build_py):
 
 class sdist_with_sources(sdist):
     """The source distribution carries the C++ sources it compiles, their
-    headers and the CMake lists that name them, in cxx/."""
+    headers (and those of common/) and the CMake lists that name them, in
+    cxx/."""
 
     def make_release_tree(self, base_dir, files):
         super().make_release_tree(base_dir, files)
         copy = Path(base_dir) / "cxx"
         wanted = set(sources()) | {cmake for cmake, _ in SOURCE_LISTS} | {EXPORTS, "LICENSE"}
-        for folder in {Path(name).parent for name in sources()}:
+        for folder in {Path(name).parent for name in sources()} | {Path(SHARED_HEADERS)}:
             wanted |= {p.relative_to(TREE).as_posix() for p in (TREE / folder).glob("*.h")}
         for name in sorted(wanted):
             (copy / name).parent.mkdir(parents=True, exist_ok=True)

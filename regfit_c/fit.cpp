@@ -1,10 +1,12 @@
-// regfit_fit: the flat arrays of a fit checked, given row pointers (and a
-// row-major copy where they are column-major), and handed to reg_fit.
+// regfit_fit and regfit_fit_work: the flat arrays of a fit checked, given
+// row pointers (and a row-major copy where they are column-major) in
+// scratch from the heap or from the caller, and handed to reg_fit.
 #include "regfit_c/regfit_c.h"
 
 #include "regfit/regfit.h"
 #include "regfit_c/checks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,19 +73,27 @@ int check_arrays(const fit_args& f)
 }
 
 // Row pointers of the rows x cols matrix m into rows[], over m itself when
-// it is row-major, over a row-major copy in copy[] when it is not.
+// it is row-major, over a row-major copy in copy[] when it is not.  The
+// copy goes row by row, each row gathered from the columns side by side:
+// every column is read in order, one stream for each, and the rows are
+// written in order.  On 1e6 x 10 that runs at the speed of the memory, as
+// numpy's own copy of a Fortran-ordered array into C order does; tiles of
+// rows and columns were slower on every shape measured (up to 1000
+// columns).
 void point_matrix(int layout, const double* m, int ld, int rows_n, int cols, double* copy,
                   double** rows)
 {
     std::size_t width = static_cast<std::size_t>(cols);
+    std::size_t step = static_cast<std::size_t>(ld);
     for (int i = 0; i < rows_n; ++i) {
         if (layout == REGFIT_ROW_MAJOR) {
-            rows[i] = const_cast<double*>(element(layout, m, ld, i, 0));
+            rows[i] = const_cast<double*>(m) + static_cast<std::size_t>(i) * step;
             continue;
         }
+        const double* from = m + i;
         double* row = copy + static_cast<std::size_t>(i) * width;
-        for (int j = 0; j < cols; ++j)
-            row[j] = *element(layout, m, ld, i, j);
+        for (std::size_t j = 0; j < width; ++j)
+            row[j] = from[j * step];
         rows[i] = row;
     }
 }
@@ -110,25 +120,24 @@ fit_scratch carve(const fit_args& f, const scratch_plan& plan, char* block)
     return t;
 }
 
-int fit(const fit_args& f)
+// The checks of both forms, in the documented order, up to the arrays;
+// plan <- the scratch of the fit.  Nothing is read or written.
+int check_fit(const fit_args& f, scratch_plan& plan)
 {
-    // Checks, in the documented order; nothing is read or written before
-    // the scratch is had.
     if (!valid_layout(f.layout))
         return REGFIT_BAD_LAYOUT;
     if (int code = check_counts(true, f.npt, f.npr, f.nc))
         return code;
     if (int code = check_lds(f))
         return code;
-    scratch_plan plan;
     if (!plan_fit(f, plan))
         return REGFIT_TOO_LARGE;
-    if (int code = check_arrays(f))
-        return code;
-    char* block = static_cast<char*>(allocate(plan_bytes(plan)));
-    if (!block)
-        return REGFIT_NO_MEMORY;
+    return check_arrays(f);
+}
 
+// The fit in the scratch block of the plan, which the checks have passed.
+int fit_in(const fit_args& f, const scratch_plan& plan, char* block)
+{
     // Row pointers over the caller's arrays or their copies.
     fit_scratch t = carve(f, plan, block);
     point_matrix(f.layout, f.x, f.ldx, f.npt, f.npr, t.x_copy, t.x_rows);
@@ -148,10 +157,8 @@ int fit(const fit_args& f)
         std::memcpy(f.resid, f.y, static_cast<std::size_t>(f.npt) * sizeof(double));
     for (int q = 0; q < f.nc; ++q)
         f.par[f.npr + q] = f.d[q];
-    int result = reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid, t.x_rows, f.par,
-                         t.a_rows, f.nc > 0 ? t.c_rows : nullptr, *f.s2, *f.sumw);
-    std::free(block);
-    return result;
+    return reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid, t.x_rows, f.par,
+                   t.a_rows, f.nc > 0 ? t.c_rows : nullptr, *f.s2, *f.sumw);
 }
 
 } // namespace
@@ -161,5 +168,35 @@ extern "C" int regfit_fit(int layout, int npt, int npr, int nc, const double* x,
                           const double* d, double* par, double* a, int lda, double* resid,
                           double* s2, double* sumw)
 {
-    return fit({layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, s2, sumw});
+    fit_args f = {layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, s2, sumw};
+    scratch_plan plan;
+    if (int code = check_fit(f, plan))
+        return code;
+    char* block = static_cast<char*>(allocate(plan_bytes(plan)));
+    if (!block)
+        return REGFIT_NO_MEMORY;
+    int result = fit_in(f, plan, block);
+    std::free(block);
+    return result;
+}
+
+extern "C" int regfit_fit_work(int layout, int npt, int npr, int nc, const double* x, int ldx,
+                               const double* y, const double* w, const double* c, int ldc,
+                               const double* d, double* par, double* a, int lda, double* resid,
+                               double* s2, double* sumw, void* work, size_t* work_bytes)
+{
+    fit_args f = {layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, s2, sumw};
+    scratch_plan plan;
+    if (int code = check_fit(f, plan))
+        return code;
+    if (!work_bytes)
+        return REGFIT_NULL_ARRAY;
+    std::size_t bytes = plan_bytes(plan);
+    if (!work) {
+        *work_bytes = bytes;
+        return REGFIT_OK;
+    }
+    if (*work_bytes < bytes || reinterpret_cast<std::uintptr_t>(work) % 8 != 0)
+        return REGFIT_BAD_ARGUMENT;
+    return fit_in(f, plan, static_cast<char*>(work));
 }

@@ -1,5 +1,6 @@
 // regfit_predict and regfit_covariance: reg_predict at regressor vectors
-// and, for the covariance, at the sums and differences of unit vectors.
+// (or its predicted values alone, summed as it sums them) and, for the
+// covariance, at the sums and differences of unit vectors.
 #include "regfit_c/regfit_c.h"
 
 #include "regfit/regfit.h"
@@ -73,6 +74,52 @@ double variance_of_pair(const factors& f, double* v, int i, int j, double sign)
     return var;
 }
 
+// reg_predict's yhat at rows first..first+R-1 of x (padded by order - npr
+// zeros) into yhat[0..R-1], without the variances.  Each value is the same
+// sum as reg_predict's: from 0, par[j]*x[j] + yhat for j = 0, 1, ... in
+// turn, each product and each sum rounded to double, never fused.  The R
+// rows are independent, so their sums run side by side in registers while
+// the columns pass; the order within each row is unchanged.  Element
+// (i, j) is x[i*row_step + j*col_step].
+template <std::size_t R>
+void values_of_rows(const double* x, std::size_t row_step, std::size_t col_step, int first,
+                    int npr, int order, const double* par, double* yhat)
+{
+    double v[R];
+    for (std::size_t r = 0; r < R; ++r)
+        v[r] = 0.0;
+    const double* rows = x + static_cast<std::size_t>(first) * row_step;
+    for (int j = 0; j < npr; ++j) {
+        const double* e = rows + static_cast<std::size_t>(j) * col_step;
+        double b = par[j];
+        for (std::size_t r = 0; r < R; ++r)
+            v[r] = b * e[r * row_step] + v[r];
+    }
+    // The padding: the multipliers times zeros, as reg_predict adds them.
+    for (int j = npr; j < order; ++j) {
+        double b = par[j];
+        for (std::size_t r = 0; r < R; ++r)
+            v[r] = b * 0.0 + v[r];
+    }
+    for (std::size_t r = 0; r < R; ++r)
+        yhat[r] = v[r];
+}
+
+// The values at the m rows of x, four rows at a time (the speed of the
+// memory on 1e6 x 10), the rest one at a time.
+void values(int layout, int m, const double* x, int ldx, int npr, int order, const double* par,
+            double* yhat)
+{
+    std::size_t ld = static_cast<std::size_t>(ldx);
+    std::size_t row_step = layout == REGFIT_ROW_MAJOR ? ld : 1;
+    std::size_t col_step = layout == REGFIT_ROW_MAJOR ? 1 : ld;
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+        values_of_rows<4>(x, row_step, col_step, i, npr, order, par, yhat + i);
+    for (; i < m; ++i)
+        values_of_rows<1>(x, row_step, col_step, i, npr, order, par, yhat + i);
+}
+
 } // namespace
 
 extern "C" int regfit_predict(int layout, int m, int npr, int nc, int kind, const double* x,
@@ -92,12 +139,16 @@ extern "C" int regfit_predict(int layout, int m, int npr, int nc, int kind, cons
     scratch_plan plan;
     if (!extent(layout, m, npr, ldx, n) || !plan_factors(npr, nc, lda, plan))
         return REGFIT_TOO_LARGE;
-    if ((m > 0 && (!x || !yhat || !var)) || !par || !a)
+    if ((m > 0 && (!x || !yhat)) || !par || !a)
         return REGFIT_NULL_ARRAY;
     if (m == 0)
         return REGFIT_OK;
 
     factors f = {npr, nc, kind == REGFIT_CONSTRAINED ? npr + nc : npr, par, nullptr, s2};
+    if (!var) {
+        values(layout, m, x, ldx, npr, f.order, par, yhat);
+        return REGFIT_OK;
+    }
     double* v;
     char* block = take_factors(plan, f, a, lda, v);
     if (!block)

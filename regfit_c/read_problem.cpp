@@ -129,6 +129,7 @@ int read_from(reading& r, regfit_problem& p, char* message, std::size_t size)
         free_arrays(p);
         return failure(r, REGFIT_BAD_FILE, message, size);
     }
+    p.ss = ss;
     p.data_left = data_follows(r.in) ? 1 : 0;
     // The values of the constraints, after the room the reader left for the
     // estimates.

@@ -16,6 +16,11 @@
 !     gfortran pass it).
 !   - resid must not be y itself here, unlike in C: Fortran forbids an
 !     intent(in) and an intent(out) argument that overlap.
+!   - regfit_fit_work takes its workspace as a c_ptr: c_null_ptr asks for
+!     its size in bytes, and c_loc of an array of at least that many bytes
+!     (real(c_double) is aligned enough) passes it.
+!   - var of regfit_predict is optional: leave it out for the predicted
+!     values alone.
 !   - regfit_statistics fills stats(0:REGFIT_NSTATS - 1), so that the
 !     indices REGFIT_STAT_* are those of C.
 !   - Strings for regfit_read_problem end with c_null_char.
@@ -63,6 +68,7 @@ module regfit_c
   type, bind(c) :: regfit_problem
     integer(c_int) :: npt, npr, nc
     type(c_ptr) :: w, y, x, c, d
+    real(c_double) :: ss
     integer(c_int) :: data_left
   end type regfit_problem
 
@@ -88,13 +94,27 @@ module regfit_c
       integer(c_int) :: code
     end function regfit_fit
 
+    function regfit_fit_work(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, &
+                             s2, sumw, work, work_bytes) bind(c, name="regfit_fit_work") &
+        result(code)
+      import :: c_int, c_double, c_ptr, c_size_t
+      integer(c_int), value :: layout, npt, npr, nc, ldx, ldc, lda
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*), c(*), d(*)
+      real(c_double), intent(out) :: par(*), a(*), resid(*), s2, sumw
+      type(c_ptr), value :: work
+      integer(c_size_t), intent(inout) :: work_bytes
+      integer(c_int) :: code
+    end function regfit_fit_work
+
     function regfit_predict(layout, m, npr, nc, kind, x, ldx, par, a, lda, s2, yhat, var) &
         bind(c, name="regfit_predict") result(code)
       import :: c_int, c_double
       integer(c_int), value :: layout, m, npr, nc, kind, ldx, lda
       real(c_double), intent(in) :: x(*), par(*), a(*)
       real(c_double), value :: s2
-      real(c_double), intent(out) :: yhat(*), var(*)
+      real(c_double), intent(out) :: yhat(*)
+      real(c_double), intent(out), optional :: var(*)
       integer(c_int) :: code
     end function regfit_predict
 
@@ -118,6 +138,17 @@ module regfit_c
       real(c_double), intent(out) :: stats(0:*)
       integer(c_int) :: code
     end function regfit_statistics
+
+    function regfit_report_is_result(npt, npr, estimates, estimate_var, stats, resid, fitted, &
+                                     var, is_result) bind(c, name="regfit_report_is_result") &
+        result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: npt, npr
+      real(c_double), intent(in) :: estimates(*), estimate_var(*), stats(0:*)
+      real(c_double), intent(in) :: resid(*), fitted(*), var(*)
+      integer(c_int), intent(out) :: is_result
+      integer(c_int) :: code
+    end function regfit_report_is_result
 
     function regfit_read_problem(path, problem, message, message_size) &
         bind(c, name="regfit_read_problem") result(code)

@@ -29,7 +29,8 @@
  *   - Scratch memory (row pointers, and a row-major copy of a column-major
  *     design) is allocated inside each call and released before it returns;
  *     when it cannot be obtained the call returns REGFIT_NO_MEMORY having
- *     written nothing.
+ *     written nothing.  regfit_fit_work takes the fit's scratch from the
+ *     caller instead, after a query of its size, as LAPACK's workspaces.
  *   - No function keeps state between calls or touches global data: calls
  *     on disjoint output arrays may run concurrently, and calls that only
  *     read the same factors (regfit_predict, regfit_covariance) too.
@@ -182,6 +183,44 @@ REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
                             double* s2, double* sumw);
 
 /*
+ * regfit_fit_work - regfit_fit with the scratch storage given by the
+ * caller, as LAPACK takes a workspace: first a query of its size, then the
+ * fit in it.  A caller that fits again and again can keep one workspace for
+ * all its fits, and one whose allocator hands out large blocks in huge
+ * pages (numpy's does, on Linux) pays less for new storage than for the
+ * heap's new 4 KiB pages, which regfit_fit takes in every call.
+ *
+ *   layout ... sumw  (in, out) as for regfit_fit.
+ *   work       (in/out) the workspace, work_bytes bytes aligned to 8 bytes
+ *              at least (as malloc's and numpy's storage is), which the call
+ *              overwrites and keeps no reference to; or null to ask for its
+ *              size.
+ *   work_bytes (in/out) with work null, (out) the size the fit needs, in
+ *              bytes; otherwise (in) the size of the workspace at work.
+ *
+ * The size depends on layout, npt, npr, nc and whether w is null, and on
+ * nothing else, so that one query serves every fit of the same shape: the
+ * row pointers of x, c and a, a row-major copy of x and of c where they are
+ * column-major (npt*npr + nc*npr doubles), and unit weights where w is null
+ * (npt doubles).
+ *
+ * Checked in this order: as regfit_fit, with work_bytes after sumw
+ * (REGFIT_NULL_ARRAY); then, with work null, the size is written to
+ * *work_bytes and the result is REGFIT_OK, nothing else written; otherwise
+ * *work_bytes below the size, or work not aligned to 8 bytes
+ * (REGFIT_BAD_ARGUMENT).  Nothing is allocated: the result is never
+ * REGFIT_NO_MEMORY.
+ *
+ * Result: as for regfit_fit.  regfit_fit is this function with a
+ * workspace of its own from the heap.
+ */
+REGFIT_C_API int regfit_fit_work(int layout, int npt, int npr, int nc,
+                                 const double* x, int ldx, const double* y, const double* w,
+                                 const double* c, int ldc, const double* d,
+                                 double* par, double* a, int lda, double* resid,
+                                 double* s2, double* sumw, void* work, size_t* work_bytes);
+
+/*
  * regfit_predict - predicted values and their variances at m regressor
  * vectors (reg_predict at each), after a regfit_fit that returned REGFIT_OK.
  *
@@ -196,13 +235,17 @@ REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
  *   a      (in) the factors from regfit_fit, with its lda.
  *   s2     (in) s2 from regfit_fit.
  *   yhat   (out) double[m]: the predicted values x_i'b.
- *   var    (out) double[m]: their variances.
+ *   var    (out) double[m]: their variances; or null for the values alone,
+ *          without the solve of order npr (or npr + nc) that each variance
+ *          takes, which is most of a prediction's cost.
  *
  * With REGFIT_UNCONSTRAINED and the design rows of the fit, yhat and var are
  * the fitted values and variances that fitreport prints, bit for bit, and
  * with the unit vectors the estimates and the squares of its standard
  * errors.  With REGFIT_CONSTRAINED yhat also sums the multipliers times the
- * zeros of the padding (NaN where a multiplier is not finite).  Along a
+ * zeros of the padding (NaN where a multiplier is not finite).  yhat is the
+ * same whether var is given or null: reg_predict's sum from 0 of
+ * par[i]*x[i] in ascending i, each product and each sum rounded.  Along a
  * direction the constraints fix, a REGFIT_CONSTRAINED variance is 0 in exact
  * arithmetic, and rounding leaves a tiny value of either sign: clamp a
  * negative one to 0 before its square root.  Where reg_predict cannot obtain
@@ -210,9 +253,11 @@ REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
  *
  * Checked in this order: layout; m >= 0 and kind (REGFIT_BAD_ARGUMENT); npr
  * and nc as regfit_fit checks them (npt is not known here); ldx, lda;
- * extents and scratch; x (when m > 0), par, a, yhat and var (when m > 0);
- * the scratch storage (the row pointers of a and one regressor vector).
- * m = 0 returns REGFIT_OK after the checks, having done nothing.
+ * extents and scratch; x (when m > 0), par, a, yhat (when m > 0); the
+ * scratch storage (the row pointers of a and one regressor vector), taken
+ * only where var is given.  a and lda are checked with var null too, though
+ * the values do not read a.  m = 0 returns REGFIT_OK after the checks,
+ * having done nothing.
  */
 REGFIT_C_API int regfit_predict(int layout, int m, int npr, int nc, int kind,
                                 const double* x, int ldx,
@@ -263,6 +308,9 @@ REGFIT_C_API int regfit_covariance(int npr, int nc, int kind,
  *
  * fitreport replaces a weight below 0 or NaN by 0 as it reads the file, and
  * fits with the weights so replaced; regfit_read_problem returns them so.
+ * The echo's ss, which fitreport prints before any fit (also for counts
+ * that the fit refuses), is regfit_problem's ss; with the same y and w it
+ * is stats[REGFIT_STAT_SS] here, bit for bit.
  *
  * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
  * (REGFIT_NONPOSITIVE_NPR, as everywhere); y (when npt > 0), stats
@@ -272,12 +320,51 @@ REGFIT_C_API int regfit_statistics(int npt, int npr, const double* y, const doub
                                    double s2, double sumw, double* stats);
 
 /*
+ * regfit_report_is_result - whether fitreport's results report of a fit is
+ * a result, by the program's own rule (its code, applied to the same
+ * figures): the report is not a result where it prints a NaN anywhere, or
+ * an infinite estimate, standard error, residual, fitted value or variance
+ * (Res. MS and its root Res.Stdev. among them).  An infinite R-sq, Reg. MS
+ * or F alone is a result: F is infinite beside a Res. MS of 0, the right
+ * answer for data that the model fits exactly.
+ *
+ *   npt, npr     (in) the counts of the fit.
+ *   estimates    (in) double[npr]: the estimates as the report prints them,
+ *                the predicted values at the unit vectors e_j
+ *                (regfit_predict with REGFIT_UNCONSTRAINED at the npr x npr
+ *                identity: NaN, unlike par[j], where another estimate is
+ *                infinite).
+ *   estimate_var (in) double[npr]: their variances, whose square roots are
+ *                the standard errors the report prints.
+ *   stats        (in) double[REGFIT_NSTATS] from regfit_statistics.
+ *   resid        (in) double[npt]: the residuals from regfit_fit.
+ *   fitted, var  (in) double[npt]: regfit_predict with REGFIT_UNCONSTRAINED
+ *                at the design rows of the fit.
+ *   is_result    (out) 1 where the report is a result, else 0.
+ *
+ * fitreport ends with exit status 0 where the report is a result and 4
+ * where it is not, except that status 3 (the file holds data beyond what
+ * its counts call for: regfit_problem's data_left) wins over both.
+ *
+ * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
+ * (REGFIT_NONPOSITIVE_NPR); estimates, estimate_var, stats, resid, fitted
+ * and var (the last three when npt > 0), is_result (REGFIT_NULL_ARRAY).
+ * Nothing is allocated.
+ */
+REGFIT_C_API int regfit_report_is_result(int npt, int npr, const double* estimates,
+                                         const double* estimate_var, const double* stats,
+                                         const double* resid, const double* fitted,
+                                         const double* var, int* is_result);
+
+/*
  * A problem as fitreport reads it from a data file: the counts of the
  * header and every value, each the double the program reads, weights below
  * 0 or NaN already replaced by 0.  Matrices are row-major and dense (x[k*npr
  * + j], c[q*npr + j]); an array of no length is null.  A count that is zero
  * or negative gives no values along its dimension, as in the program (so
- * with npr <= 0 a constraint record is its value alone).
+ * with npr <= 0 a constraint record is its value alone).  ss is the figure
+ * of the echo's ss line, summed as the program sums it while it reads, which
+ * needs no fit.
  */
 typedef struct regfit_problem {
     int npt, npr, nc; /* the counts, as the header gives them */
@@ -286,6 +373,8 @@ typedef struct regfit_problem {
     double* x;        /* npt x npr design rows */
     double* c;        /* nc x npr constraint rows */
     double* d;        /* nc constraint values */
+    double ss;        /* the echo's ss: the sum of (y*w)*y over the observations
+                         in their order, as the reader sums it (0 for none) */
     int data_left;    /* 1 where the file holds data beyond what the counts call
                          for (fitreport's exit status 3), else 0 */
 } regfit_problem;

@@ -152,4 +152,27 @@ TEST(CInterfaceRefusedStorage, EveryRequestRefusedIsNoMemoryAndWritesNothing)
         refuse_each(op);
 }
 
+// The calls whose storage is the caller's ask the heap for nothing: the fit
+// in a workspace of the caller's, its query, and predicted values without
+// their variances.
+TEST(CInterfaceRefusedStorage, CallsOnTheCallersStorageAskForNone)
+{
+    factors f;
+    double yhat[4];
+    std::vector<double> work(64);
+    std::size_t bytes = 0;
+    requests = 0;
+    ASSERT_EQ(regfit_fit_work(REGFIT_COL_MAJOR, 4, 2, 1, line_x, 4, line_y, nullptr, line_c, 1,
+                              line_d, f.par, f.a, 3, f.resid, &f.s2, &f.sumw, nullptr, &bytes),
+              REGFIT_OK);
+    ASSERT_LE(bytes, work.size() * sizeof(double));
+    EXPECT_EQ(regfit_fit_work(REGFIT_COL_MAJOR, 4, 2, 1, line_x, 4, line_y, nullptr, line_c, 1,
+                              line_d, f.par, f.a, 3, f.resid, &f.s2, &f.sumw, work.data(), &bytes),
+              REGFIT_OK);
+    EXPECT_EQ(regfit_predict(REGFIT_ROW_MAJOR, 4, 2, 1, REGFIT_CONSTRAINED, line_x, 2, f.par, f.a,
+                             3, f.s2, yhat, nullptr),
+              REGFIT_OK);
+    EXPECT_EQ(requests, 0);
+}
+
 } // namespace

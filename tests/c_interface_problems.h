@@ -62,19 +62,24 @@ inline std::vector<double> laid_out(const std::vector<double>& m, int rows, int 
 }
 
 // The outputs of one regfit_fit, a with leading dimension lda; every output
-// starts as the canary.
+// starts as the canary.  work_bytes is the size of the workspace a fit in
+// the caller's workspace asked for.
 struct c_fit {
     int result;
     int lda;
     std::vector<double> par, a, resid;
     double s2, sumw;
+    std::size_t work_bytes;
 };
 
 // regfit_fit on p, x and c in the layout with pad elements beyond the
 // least leading dimension, a with lda = N + a_pad; unit weights passed as
-// null when null_weights is set.
+// null when null_weights is set.  With work given, regfit_fit_work in it
+// instead, after the query of its size (work grown to it where it is
+// smaller, and otherwise used as the last fit left it).
 inline c_fit fit_flat(const flat_problem& p, int layout = REGFIT_ROW_MAJOR, int pad = 0,
-                      int a_pad = 0, bool null_weights = false)
+                      int a_pad = 0, bool null_weights = false,
+                      std::vector<double>* work = nullptr)
 {
     int n = p.npr + p.nc;
     int ldx = (layout == REGFIT_ROW_MAJOR ? p.npr : p.npt) + pad;
@@ -85,10 +90,26 @@ inline c_fit fit_flat(const flat_problem& p, int layout = REGFIT_ROW_MAJOR, int 
     std::vector<double> c = laid_out(p.c, p.nc, p.npr, layout, ldc);
     c_fit f{0, n + a_pad, std::vector<double>(size_of(n), canary()),
             std::vector<double>(size_of(n) * size_of(n + a_pad), canary()),
-            std::vector<double>(size_of(p.npt), canary()), canary(), canary()};
-    f.result = regfit_fit(layout, p.npt, p.npr, p.nc, x.data(), ldx, p.y.data(),
-                          null_weights ? nullptr : p.w.data(), c.data(), ldc, p.d.data(),
-                          f.par.data(), f.a.data(), f.lda, f.resid.data(), &f.s2, &f.sumw);
+            std::vector<double>(size_of(p.npt), canary()), canary(), canary(), 0};
+    const double* w = null_weights ? nullptr : p.w.data();
+    if (!work) {
+        f.result = regfit_fit(layout, p.npt, p.npr, p.nc, x.data(), ldx, p.y.data(), w, c.data(),
+                              ldc, p.d.data(), f.par.data(), f.a.data(), f.lda, f.resid.data(),
+                              &f.s2, &f.sumw);
+        return f;
+    }
+    auto fit_work = [&](void* at) {
+        return regfit_fit_work(layout, p.npt, p.npr, p.nc, x.data(), ldx, p.y.data(), w, c.data(),
+                               ldc, p.d.data(), f.par.data(), f.a.data(), f.lda, f.resid.data(),
+                               &f.s2, &f.sumw, at, &f.work_bytes);
+    };
+    f.result = fit_work(nullptr);
+    if (f.result != REGFIT_OK)
+        return f;
+    std::size_t doubles = (f.work_bytes + sizeof(double) - 1) / sizeof(double);
+    if (work->size() < doubles)
+        work->resize(doubles, canary());
+    f.result = fit_work(work->data());
     return f;
 }
 

@@ -73,10 +73,11 @@ std::string last_line(const std::string& report)
 }
 
 // The program's reading of the file: its storage, filled as the program
-// fills it, and whether data follow the records.
+// fills it, the ss it echoes, and whether data follow the records.
 struct program_reading {
     bool read;
     storage s;
+    double ss;
     bool data_left;
 };
 
@@ -84,7 +85,7 @@ program_reading read_as_the_program(const std::string& path)
 {
     static char in_block[1 << 16];
     static char out_block[1 << 12];
-    program_reading r{false, storage{}, false};
+    program_reading r{false, storage{}, 0.0, false};
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return r;
@@ -93,9 +94,8 @@ program_reading read_as_the_program(const std::string& path)
     input_from_stream(in, f, in_block, sizeof in_block);
     output_discard(out, out_block, sizeof out_block);
     int npt, npr, nc;
-    double ss;
     if (read_header(in, out, npt, npr, nc) && storage_alloc(r.s, npt, npr, nc)) {
-        r.read = read_records(in, out, r.s, ss);
+        r.read = read_records(in, out, r.s, r.ss);
         r.data_left = r.read && data_follows(in);
     }
     std::fclose(f);
@@ -112,8 +112,9 @@ std::vector<std::uint64_t> storage_bits(const double* const* rows, int n, int co
 }
 
 // Both forms of the reader against the program: the same counts and the
-// same bits of every value, the same data beyond the records; for a file
-// the program refuses, its message and an empty problem.
+// same bits of every value and of the echo's ss (which regfit_statistics
+// also gives, where npr allows it), the same data beyond the records; for
+// a file the program refuses, its message and an empty problem.
 TEST(CInterfaceProgram, ReaderReadsWhatTheProgramReads)
 {
     for (const golden_case& g : golden_cases()) {
@@ -143,6 +144,12 @@ TEST(CInterfaceProgram, ReaderReadsWhatTheProgramReads)
             ASSERT_EQ(p->npr, s.npr) << g.input;
             ASSERT_EQ(p->nc, s.nc) << g.input;
             EXPECT_EQ(p->data_left, r.data_left ? 1 : 0) << g.input;
+            EXPECT_EQ(bits(p->ss), bits(r.ss)) << g.input;
+            double stats[REGFIT_NSTATS];
+            if (p->npr > 0 && regfit_statistics(p->npt, p->npr, p->y, p->w, 1.0, 1.0, stats) ==
+                                  REGFIT_OK) {
+                EXPECT_EQ(bits(p->ss), bits(stats[REGFIT_STAT_SS])) << g.input;
+            }
             // A failing fit keeps its status whatever follows the records.
             if (g.status != 1) {
                 EXPECT_EQ(p->data_left, g.status == 3 ? 1 : 0) << g.input;
@@ -166,8 +173,9 @@ TEST(CInterfaceProgram, ReaderReadsWhatTheProgramReads)
 }
 
 // The report the program prints after its echo, made from the C
-// interface's results and formatted as the program formats them.
-std::string report_from_c_interface(const regfit_problem& p, int& code)
+// interface's results and formatted as the program formats them, and
+// whether the C interface calls it a result.
+std::string report_from_c_interface(const regfit_problem& p, int& code, int& is_result)
 {
     int npr = p.npr, nc = p.nc, n = npr + nc;
     std::vector<double> par(size_of(n)), a(size_of(n) * size_of(n)), resid(size_of(p.npt));
@@ -186,7 +194,9 @@ std::string report_from_c_interface(const regfit_problem& p, int& code)
                        par.data(), a.data(), n, s2, b.data(), b_var.data()) != REGFIT_OK ||
         regfit_predict(REGFIT_ROW_MAJOR, p.npt, npr, nc, REGFIT_UNCONSTRAINED, p.x, npr,
                        par.data(), a.data(), n, s2, yhat.data(), var.data()) != REGFIT_OK ||
-        regfit_statistics(p.npt, npr, p.y, p.w, s2, sumw, stats) != REGFIT_OK) {
+        regfit_statistics(p.npt, npr, p.y, p.w, s2, sumw, stats) != REGFIT_OK ||
+        regfit_report_is_result(p.npt, npr, b.data(), b_var.data(), stats, resid.data(),
+                                yhat.data(), var.data(), &is_result) != REGFIT_OK) {
         code = -1;
         return "";
     }
@@ -208,7 +218,9 @@ std::string report_from_c_interface(const regfit_problem& p, int& code)
 }
 
 // Every golden case the program fits: the report's lines from the C
-// interface.  A failing fit gives the code the program's message names.
+// interface, which calls the report a result where the program ends with
+// status 0 and not where it ends with 4 (3, data beyond the counts, wins
+// over both).  A failing fit gives the code the program's message names.
 TEST(CInterfaceProgram, ResultsPrintAsTheReport)
 {
     const char* messages[] = {"",
@@ -217,14 +229,14 @@ TEST(CInterfaceProgram, ResultsPrintAsTheReport)
                               "The number of parameters must be positive\n",
                               "There must be more datapoints than parameters\n",
                               "There must be fewer constraints than parameters\n"};
-    int fitted = 0;
+    int fitted = 0, not_results = 0;
     for (const golden_case& g : golden_cases()) {
         if (g.status == 2)
             continue;
         regfit_problem p;
         ASSERT_EQ(regfit_read_problem(g.input.c_str(), &p, nullptr, 0), REGFIT_OK) << g.input;
-        int code;
-        std::string report = report_from_c_interface(p, code);
+        int code, is_result = -1;
+        std::string report = report_from_c_interface(p, code, is_result);
         regfit_free_problem(&p);
         if (g.status == 1) {
             ASSERT_TRUE(code >= REGFIT_SINGULAR && code <= REGFIT_TOO_MANY_CONSTRAINTS) << g.input;
@@ -235,9 +247,14 @@ TEST(CInterfaceProgram, ResultsPrintAsTheReport)
         std::size_t start = g.report.find("\n  par(0) = ");
         ASSERT_NE(start, std::string::npos) << g.input;
         EXPECT_EQ(g.report.substr(start + 1), report) << g.input;
+        if (g.status != 3) {
+            EXPECT_EQ(is_result, g.status == 0 ? 1 : 0) << g.input << ", status " << g.status;
+            not_results += g.status == 4;
+        }
         ++fitted;
     }
     EXPECT_GT(fitted, 15);
+    EXPECT_GE(not_results, 5);
 }
 
 } // namespace

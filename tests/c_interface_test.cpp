@@ -13,7 +13,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,12 @@ int call(const fit_call& f)
 {
     return regfit_fit(f.layout, f.npt, f.npr, f.nc, f.x, f.ldx, f.y, f.w, f.c, f.ldc, f.d, f.par,
                       f.a, f.lda, f.resid, f.s2, f.sumw);
+}
+
+int call_work(const fit_call& f, void* work, std::size_t* bytes)
+{
+    return regfit_fit_work(f.layout, f.npt, f.npr, f.nc, f.x, f.ldx, f.y, f.w, f.c, f.ldc, f.d,
+                           f.par, f.a, f.lda, f.resid, f.s2, f.sumw, work, bytes);
 }
 
 // Counts far beyond any array, for the checks that must refuse them
@@ -154,7 +162,47 @@ TEST(CInterfaceChecks, FitGivesEachCodeInTheDocumentedOrder)
         if (c.code != REGFIT_OK && c.code != REGFIT_SINGULAR) {
             EXPECT_TRUE(untouched(o)) << c.what << ": an output was written";
         }
+        // The workspace form: its query makes the same checks and writes
+        // nothing but the size; the fit in the workspace gives the code.
+        outputs q = fresh_outputs();
+        fit_call g = line_fit(q);
+        c.change(g);
+        std::size_t bytes = 0;
+        bool fits = c.code == REGFIT_OK || c.code == REGFIT_SINGULAR;
+        EXPECT_EQ(call_work(g, nullptr, &bytes), fits ? REGFIT_OK : c.code) << c.what;
+        EXPECT_TRUE(untouched(q)) << c.what << ": the query wrote an output";
+        if (fits) {
+            std::vector<double> work(bytes / sizeof(double) + 1, canary());
+            EXPECT_EQ(call_work(g, work.data(), &bytes), c.code) << c.what;
+            EXPECT_EQ(bits(q.par[0]), bits(o.par[0])) << c.what;
+        }
     }
+}
+
+// The workspace's own checks, after those of the fit: its size's pointer,
+// then a workspace smaller than the size asked for or misaligned.  Each
+// refusal writes nothing.
+TEST(CInterfaceChecks, FitWorkChecksItsWorkspace)
+{
+    outputs o = fresh_outputs();
+    fit_call f = line_fit(o);
+    std::size_t bytes = 0;
+    EXPECT_EQ(call_work(f, nullptr, nullptr), REGFIT_NULL_ARRAY);
+    f.x = nullptr;
+    EXPECT_EQ(call_work(f, nullptr, &bytes), REGFIT_NULL_ARRAY);
+    EXPECT_EQ(bytes, 0u) << "a refused query wrote the size";
+    f = line_fit(o);
+    ASSERT_EQ(call_work(f, nullptr, &bytes), REGFIT_OK);
+    EXPECT_GT(bytes, 0u);
+    std::vector<double> work(bytes / sizeof(double) + 2, canary());
+    std::size_t small = bytes - 1;
+    EXPECT_EQ(call_work(f, work.data(), &small), REGFIT_BAD_ARGUMENT);
+    std::size_t enough = bytes;
+    char* misaligned = reinterpret_cast<char*>(work.data()) + 4;
+    EXPECT_EQ(call_work(f, misaligned, &enough), REGFIT_BAD_ARGUMENT);
+    EXPECT_TRUE(untouched(o));
+    EXPECT_EQ(call_work(f, work.data(), &enough), REGFIT_OK);
+    EXPECT_EQ(enough, bytes) << "the fit changed the size it was given";
 }
 
 // A successful fit of the line, for the functions that take its factors.
@@ -223,7 +271,13 @@ TEST(CInterfaceChecks, PredictGivesEachCodeInTheDocumentedOrder)
          REGFIT_NULL_ARRAY},
         {"a", [](predict_call& p) { p.a = nullptr; }, REGFIT_NULL_ARRAY},
         {"yhat", [](predict_call& p) { p.yhat = nullptr; }, REGFIT_NULL_ARRAY},
-        {"var", [](predict_call& p) { p.var = nullptr; }, REGFIT_NULL_ARRAY},
+        {"no var: the values alone", [](predict_call& p) { p.var = nullptr; }, REGFIT_OK},
+        {"no var, but yhat", [](predict_call& p) { p.var = nullptr; p.yhat = nullptr; },
+         REGFIT_NULL_ARRAY},
+        {"no var, but a", [](predict_call& p) { p.var = nullptr; p.a = nullptr; },
+         REGFIT_NULL_ARRAY},
+        {"no var, lda checked", [](predict_call& p) { p.var = nullptr; p.lda = 2; },
+         REGFIT_BAD_LEADING_DIMENSION},
     };
     line_factors f = fitted_line();
     for (const predict_case& c : cases) {
@@ -237,6 +291,10 @@ TEST(CInterfaceChecks, PredictGivesEachCodeInTheDocumentedOrder)
             << c.what;
         if (c.code != REGFIT_OK || p.m == 0) {
             EXPECT_TRUE(untouched(o)) << c.what << ": an output was written";
+        }
+        if (!p.var) {
+            for (double v : o.var)
+                EXPECT_EQ(bits(v), bits(canary())) << c.what << ": a variance was written";
         }
     }
 }
@@ -318,6 +376,75 @@ TEST(CInterfaceChecks, StatisticsGivesEachCodeInTheDocumentedOrder)
             EXPECT_TRUE(untouched(o)) << c.what << ": an output was written";
         }
     }
+}
+
+// The report's rule, one figure at a time on a report that is a result:
+// a NaN anywhere, or an infinite estimate, standard error, residual,
+// fitted value or variance, is none; an infinite R-sq, Reg. MS or F is.
+// Then the checks, in the documented order.
+TEST(CInterfaceChecks, ReportIsResultByTheProgramsRule)
+{
+    struct figures {
+        double b[2], b_var[2], stats[REGFIT_NSTATS], resid[3], fitted[3], var[3];
+    };
+    const figures good = {{1, 2}, {0.5, 0.25}, {10, 0.9, 4, 8, 0.5, std::sqrt(0.5)},
+                          {0.1, -0.2, 0.1}, {1, 2, 3}, {0.1, 0.2, 0.3}};
+    const struct {
+        const char* what;
+        void (*change)(figures&);
+        int is_result;
+    } cases[] = {
+        {"all finite", [](figures&) {}, 1},
+        {"infinite F", [](figures& f) { f.stats[REGFIT_STAT_F] = INFINITY; }, 1},
+        {"infinite R-sq and Reg. MS", [](figures& f) {
+             f.stats[REGFIT_STAT_RSQ] = -INFINITY; f.stats[REGFIT_STAT_REG_MS] = INFINITY; }, 1},
+        {"NaN F", [](figures& f) { f.stats[REGFIT_STAT_F] = NAN; }, 0},
+        {"NaN R-sq", [](figures& f) { f.stats[REGFIT_STAT_RSQ] = NAN; }, 0},
+        {"infinite Res.Stdev.", [](figures& f) { f.stats[REGFIT_STAT_RES_STDEV] = INFINITY; }, 0},
+        {"infinite estimate", [](figures& f) { f.b[1] = -INFINITY; }, 0},
+        {"infinite estimate variance", [](figures& f) { f.b_var[0] = INFINITY; }, 0},
+        {"negative estimate variance", [](figures& f) { f.b_var[0] = -1; }, 0},
+        {"infinite residual", [](figures& f) { f.resid[2] = INFINITY; }, 0},
+        {"NaN fitted value", [](figures& f) { f.fitted[0] = NAN; }, 0},
+        {"negative variance", [](figures& f) { f.var[1] = -1e-300; }, 0},
+        {"negative zero variance", [](figures& f) { f.var[1] = -0.0; }, 1},
+    };
+    for (const auto& c : cases) {
+        figures f = good;
+        c.change(f);
+        int is_result = -1;
+        EXPECT_EQ(regfit_report_is_result(3, 2, f.b, f.b_var, f.stats, f.resid, f.fitted, f.var,
+                                          &is_result),
+                  REGFIT_OK)
+            << c.what;
+        EXPECT_EQ(is_result, c.is_result) << c.what;
+    }
+    figures f = good;
+    int is_result = -1;
+    EXPECT_EQ(regfit_report_is_result(0, 2, f.b, f.b_var, f.stats, nullptr, nullptr, nullptr,
+                                      &is_result),
+              REGFIT_OK);
+    EXPECT_EQ(is_result, 1);
+    is_result = -1;
+    EXPECT_EQ(regfit_report_is_result(-1, 0, f.b, f.b_var, f.stats, f.resid, f.fitted, f.var,
+                                      &is_result),
+              REGFIT_BAD_ARGUMENT);
+    EXPECT_EQ(regfit_report_is_result(3, 0, nullptr, f.b_var, f.stats, f.resid, f.fitted, f.var,
+                                      &is_result),
+              REGFIT_NONPOSITIVE_NPR);
+    EXPECT_EQ(regfit_report_is_result(3, 2, f.b, nullptr, f.stats, f.resid, f.fitted, f.var,
+                                      &is_result),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_report_is_result(3, 2, f.b, f.b_var, nullptr, f.resid, f.fitted, f.var,
+                                      &is_result),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_report_is_result(3, 2, f.b, f.b_var, f.stats, f.resid, f.fitted, nullptr,
+                                      &is_result),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_report_is_result(3, 2, f.b, f.b_var, f.stats, f.resid, f.fitted, f.var,
+                                      nullptr),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(is_result, -1) << "a refusal wrote the answer";
 }
 
 // The reader's own checks, and its message: cut to the room given,
@@ -454,6 +581,118 @@ TEST(CInterface, LayoutsAndLeadingDimensionsGiveTheSameBits)
                          &f.s2, &f.sumw),
               REGFIT_OK);
     EXPECT_EQ(bits(y), bits(ones.resid));
+}
+
+// A workspace of the caller's, used again as each fit leaves it, gives the
+// bits of regfit_fit in both layouts, with weights and without; the size
+// asked for depends on the shape, not on the leading dimensions.
+TEST(CInterface, FitInTheCallersWorkspaceGivesTheBitsOfTheFit)
+{
+    std::vector<double> work;
+    for (const char* path : bit_problems)
+        for (int layout : {REGFIT_ROW_MAJOR, REGFIT_COL_MAJOR})
+            for (bool null_weights : {false, true}) {
+                flat_problem p = read_flat(path);
+                std::string what = std::string(path) + (layout == REGFIT_ROW_MAJOR ? " row" : " col") +
+                                   (null_weights ? "-major, unit weights" : "-major");
+                c_fit base = fit_flat(p, layout, 0, 0, null_weights);
+                c_fit f = fit_flat(p, layout, 0, 0, null_weights, &work);
+                c_fit padded = fit_flat(p, layout, 3, 1, null_weights, &work);
+                ASSERT_EQ(base.result, REGFIT_OK) << what;
+                for (const c_fit* g : {&f, &padded}) {
+                    ASSERT_EQ(g->result, REGFIT_OK) << what;
+                    EXPECT_EQ(bits(g->par), bits(base.par)) << what;
+                    EXPECT_EQ(block_bits(*g, p.npr + p.nc), block_bits(base, p.npr + p.nc)) << what;
+                    EXPECT_EQ(bits(g->resid), bits(base.resid)) << what;
+                    EXPECT_EQ(bits(g->s2), bits(base.s2)) << what;
+                    EXPECT_EQ(bits(g->sumw), bits(base.sumw)) << what;
+                }
+                EXPECT_EQ(padded.work_bytes, f.work_bytes) << what;
+            }
+}
+
+// The data files of every golden problem (tests/bindings/golden/*.hex,
+// each naming its file on its first line).
+std::vector<std::string> golden_problems()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator("tests/bindings/golden")) {
+        if (entry.path().extension() != ".hex")
+            continue;
+        std::FILE* f = std::fopen(entry.path().string().c_str(), "rb");
+        char line[1024] = "";
+        if (f && std::fgets(line, sizeof line, f) && std::strncmp(line, "source ", 7) == 0)
+            paths.emplace_back(line + 7, std::strcspn(line + 7, "\n"));
+        if (f)
+            std::fclose(f);
+    }
+    EXPECT_GT(paths.size(), 40u) << "too few golden files: not run in the source tree?";
+    return paths;
+}
+
+// Predicted values without their variances are reg_predict's yhat, bit for
+// bit, on every golden problem that fits: with and without the constraints
+// (the multipliers times the padding's zeros summed too), row-major and
+// column-major with padded leading dimensions.
+TEST(CInterface, ValuesAloneAreThoseOfRegPredict)
+{
+    int checked = 0;
+    for (const std::string& path : golden_problems()) {
+        flat_problem p = read_flat(path);
+        c_fit f = fit_flat(p);
+        if (f.result != REGFIT_OK)
+            continue;
+        int n = p.npr + p.nc;
+        std::vector<double*> a_rows;
+        for (int i = 0; i < n; ++i)
+            a_rows.push_back(f.a.data() + size_of(i) * size_of(f.lda));
+        for (int kind : {REGFIT_UNCONSTRAINED, REGFIT_CONSTRAINED}) {
+            int order = kind == REGFIT_UNCONSTRAINED ? p.npr : n;
+            std::vector<double> expected(size_of(p.npt)), v(size_of(n), 0.0);
+            for (int k = 0; k < p.npt; ++k) {
+                for (int j = 0; j < p.npr; ++j)
+                    v[size_of(j)] = p.x[size_of(k) * size_of(p.npr) + size_of(j)];
+                double var;
+                reg_predict(order, v.data(), f.par.data(), a_rows.data(), f.s2,
+                            expected[size_of(k)], var);
+            }
+            for (int layout : {REGFIT_ROW_MAJOR, REGFIT_COL_MAJOR}) {
+                int ldx = (layout == REGFIT_ROW_MAJOR ? p.npr : p.npt) + 1;
+                std::vector<double> x = laid_out(p.x, p.npt, p.npr, layout, ldx);
+                std::vector<double> yhat(size_of(p.npt) + 1, canary());
+                ASSERT_EQ(regfit_predict(layout, p.npt, p.npr, p.nc, kind, x.data(), ldx,
+                                         f.par.data(), f.a.data(), f.lda, f.s2, yhat.data(),
+                                         nullptr),
+                          REGFIT_OK)
+                    << path;
+                for (int k = 0; k < p.npt; ++k)
+                    ASSERT_TRUE(same(yhat[size_of(k)], expected[size_of(k)]))
+                        << path << " kind " << kind << " layout " << layout << " row " << k;
+                EXPECT_EQ(bits(yhat.back()), bits(canary())) << path << ": written past m";
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+
+    // No golden fit has a multiplier that is not finite, which the padding
+    // turns into NaN values (infinity times 0) only under the constraints.
+    line_factors f = fitted_line();
+    f.par[2] = INFINITY;
+    for (int kind : {REGFIT_UNCONSTRAINED, REGFIT_CONSTRAINED})
+        for (int m : {1, 4}) {
+            double values[4];
+            ASSERT_EQ(regfit_predict(REGFIT_ROW_MAJOR, m, 2, 1, kind, line_x, 2, f.par, f.a, 3,
+                                     f.s2, values, nullptr),
+                      REGFIT_OK);
+            for (int k = 0; k < m; ++k) {
+                double v[3] = {line_x[2 * k], line_x[2 * k + 1], 0.0}, yhat, var;
+                double* rows[3] = {f.a, f.a + 3, f.a + 6};
+                reg_predict(kind == REGFIT_CONSTRAINED ? 3 : 2, v, f.par, rows, f.s2, yhat, var);
+                EXPECT_TRUE(same(values[k], yhat)) << "kind " << kind << " row " << k;
+                EXPECT_EQ(std::isnan(values[k]), kind == REGFIT_CONSTRAINED) << k;
+            }
+        }
 }
 
 // The problem p as reg_fit takes it, row pointers over storage of its own.

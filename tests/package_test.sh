@@ -60,10 +60,12 @@ l $name/share/man/man3/reg_predict.3 -> regfit.3
 - $name/share/man/man3/regfit_c.3
 l $name/share/man/man3/regfit_covariance.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit.3 -> regfit_c.3
+l $name/share/man/man3/regfit_fit_work.3 -> regfit_c.3
 l $name/share/man/man3/regfit_free_problem.3 -> regfit_c.3
 l $name/share/man/man3/regfit_predict.3 -> regfit_c.3
 l $name/share/man/man3/regfit_read_problem.3 -> regfit_c.3
 l $name/share/man/man3/regfit_read_problem_text.3 -> regfit_c.3
+l $name/share/man/man3/regfit_report_is_result.3 -> regfit_c.3
 l $name/share/man/man3/regfit_statistics.3 -> regfit_c.3
 l $name/share/man/man3/regfit_strerror.3 -> regfit_c.3
 l $name/share/man/man3/regfit_version.3 -> regfit_c.3

@@ -1,8 +1,10 @@
 // fit_time DATA_FILE ROUNDS: reads a data file with regfit_read_problem and
 // times regfit_fit on it ROUNDS times, with the design and constraints
-// column-major (as R passes them) and row-major, each round timing both;
-// prints the best wall time of each in seconds, the weight total and s2
-// (to hold them to R's fit of the same file).
+// column-major (as R passes them) and row-major, each round timing both,
+// and regfit_fit_work in one workspace kept from fit to fit (its pages in
+// memory after the first), both ways; prints the best wall time of each in
+// seconds, the weight total and s2 (to hold them to R's fit of the same
+// file).
 #include "regfit_c/regfit_c.h"
 
 #include <chrono>
@@ -30,16 +32,34 @@ struct timed_fit {
     int result;
 };
 
+// regfit_fit, or with work given regfit_fit_work in *work (grown to the
+// size it asks for before the clock starts).
 timed_fit fit(const regfit_problem& p, int layout, const double* x, const double* c,
-              std::vector<double>& par, std::vector<double>& a, std::vector<double>& resid)
+              std::vector<double>& par, std::vector<double>& a, std::vector<double>& resid,
+              std::vector<double>* work = nullptr)
 {
     int n = p.npr + p.nc;
     bool rows = layout == REGFIT_ROW_MAJOR;
+    int ldx = rows ? p.npr : p.npt, ldc = rows ? p.npr : p.nc;
     timed_fit t{};
+    std::size_t bytes = 0;
+    if (work) {
+        t.result = regfit_fit_work(layout, p.npt, p.npr, p.nc, x, ldx, p.y, p.w, c, ldc, p.d,
+                                   par.data(), a.data(), n, resid.data(), &t.s2, &t.sumw,
+                                   nullptr, &bytes);
+        if (t.result != REGFIT_OK)
+            return t;
+        if (work->size() * sizeof(double) < bytes)
+            work->resize(bytes / sizeof(double) + 1);
+    }
     auto start = std::chrono::steady_clock::now();
-    t.result = regfit_fit(layout, p.npt, p.npr, p.nc, x, rows ? p.npr : p.npt, p.y, p.w, c,
-                          rows ? p.npr : p.nc, p.d, par.data(), a.data(), n, resid.data(),
-                          &t.s2, &t.sumw);
+    if (work)
+        t.result = regfit_fit_work(layout, p.npt, p.npr, p.nc, x, ldx, p.y, p.w, c, ldc, p.d,
+                                   par.data(), a.data(), n, resid.data(), &t.s2, &t.sumw,
+                                   work->data(), &bytes);
+    else
+        t.result = regfit_fit(layout, p.npt, p.npr, p.nc, x, ldx, p.y, p.w, c, ldc, p.d,
+                              par.data(), a.data(), n, resid.data(), &t.s2, &t.sumw);
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return t;
 }
@@ -64,18 +84,22 @@ int main(int argc, char** argv)
     std::vector<double> cc = column_major(p.c, p.nc, p.npr);
     std::vector<double> par(static_cast<std::size_t>(n)), resid(static_cast<std::size_t>(p.npt));
     std::vector<double> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    double best_col = 1e300, best_row = 1e300;
+    double best[4] = {1e300, 1e300, 1e300, 1e300};
+    std::vector<double> work;
     timed_fit t{};
-    for (int r = 0; r < rounds; ++r) {
-        t = fit(p, REGFIT_COL_MAJOR, xc.data(), cc.data(), par, a, resid);
-        if (t.seconds < best_col)
-            best_col = t.seconds;
-        t = fit(p, REGFIT_ROW_MAJOR, p.x, p.c, par, a, resid);
-        if (t.seconds < best_row)
-            best_row = t.seconds;
-    }
-    std::printf("column-major %.4f\nrow-major %.4f\nresult %d\nsumw %.17g\ns2 %.17g\n", best_col,
-                best_row, t.result, t.sumw, t.s2);
+    int failed = REGFIT_OK;
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 4; ++k) {
+            bool rows = k % 2 == 1;
+            t = fit(p, rows ? REGFIT_ROW_MAJOR : REGFIT_COL_MAJOR, rows ? p.x : xc.data(),
+                    rows ? p.c : cc.data(), par, a, resid, k >= 2 ? &work : nullptr);
+            failed = failed ? failed : t.result;
+            if (t.seconds < best[k])
+                best[k] = t.seconds;
+        }
+    std::printf("column-major %.4f\nrow-major %.4f\ncolumn-major-kept-work %.4f\n"
+                "row-major-kept-work %.4f\nresult %d\nsumw %.17g\ns2 %.17g\n",
+                best[0], best[1], best[2], best[3], failed, t.sumw, t.s2);
     regfit_free_problem(&p);
-    return t.result == REGFIT_OK ? 0 : 1;
+    return failed == REGFIT_OK ? 0 : 1;
 }

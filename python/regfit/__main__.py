@@ -6,7 +6,10 @@ Exit status, as fitreport's: 0 the fit succeeded; 1 it failed (the figures
 of the echo, the result code and its sentence are printed); 2 the file
 cannot be opened or read (the program's message goes to standard error), or
 standard output cannot be written; 3 the fit succeeded, but the file holds
-data beyond what its header's counts call for.
+data beyond what its header's counts call for; 4 the fit succeeded, but the
+report is not a result: it holds a NaN, or an infinite estimate, standard
+error, residual, fitted value or variance (the program's own rule, from
+the C interface; 3 wins over 4).
 """
 import argparse
 import os

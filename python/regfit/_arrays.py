@@ -11,6 +11,8 @@ zero strides, strides of more than an element in both dimensions,
 misaligned or byte-swapped data, another dtype) is copied or converted
 once.  The caller's array is never written.
 """
+import threading
+
 import numpy as np
 
 from . import _native
@@ -143,6 +145,32 @@ def empty(shape, what):
     except (MemoryError, ValueError):
         raise NoMemoryError(f"{_native.message(_native.NO_MEMORY)} ({what}: {shape}"
                             " doubles)") from None
+
+
+# Each thread keeps the workspace of its last fits, up to this size, for
+# its next: a workspace already in memory costs no page faults, and new
+# storage, even in numpy's huge pages, costs a good part of a fit of
+# 1e6 x 10 (bench/README.md).  A larger one is new for each fit and
+# released with it, as its faults cost little beside the copying it holds.
+KEPT_WORKSPACE_BYTES = 128 << 20
+_kept = threading.local()
+
+
+def workspace(nbytes):
+    """A workspace of at least nbytes for regfit_fit_work, as doubles
+    (aligned to 8 bytes at least): the thread's kept one where it is large
+    enough, else a new one from numpy, which numpy takes in huge pages where
+    it is large (on Linux, madvise) and which the thread keeps in place of
+    its last where it is no larger than KEPT_WORKSPACE_BYTES.  Its contents
+    are whatever the last fit left.  Storage that cannot be had is
+    NoMemoryError."""
+    kept = getattr(_kept, "work", None)
+    if kept is not None and kept.nbytes >= nbytes:
+        return kept
+    work = empty(max(1, -(-nbytes // 8)), "the workspace of the fit")
+    if work.nbytes <= KEPT_WORKSPACE_BYTES:
+        _kept.work = work
+    return work
 
 
 def address(a):

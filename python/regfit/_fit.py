@@ -1,6 +1,7 @@
 """regfit.fit and its result: estimates, standard errors of both kinds,
 covariances, predictions and the report's statistics, every figure the C
 library's own to the last bit."""
+import ctypes
 from functools import cached_property
 from typing import NamedTuple
 
@@ -68,7 +69,7 @@ def fit_counts(npt, npr, nc, X, y, w, C, d):
 
 
 def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
-    """regfit_fit on arrays ready for it."""
+    """regfit_fit_work on arrays ready for it, in a workspace from numpy."""
     context = f"regfit.fit with npt = {npt}, npr = {npr}, nc = {nc}"
     n = npr + nc
     lda = max(1, min(n, _native.INT_MAX))
@@ -77,15 +78,20 @@ def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
     # The interface checks every argument before the outputs, in the order
     # it documents: with none given, any code but REGFIT_NULL_ARRAY is the
     # inputs' own, found before any storage is taken for the results.
-    code = _native.fit(*inputs, None, None, lda, None, None, None)
+    code = _native.fit_work(*inputs, None, None, lda, None, None, None, None, None)
     if code != _native.NULL_ARRAY:
         _native.raise_for(code, context)
     par = _arrays.empty(n, "the estimates and multipliers")
     a = _arrays.empty(n * lda, "the factors")
     resid = _arrays.empty(npt, "the residuals")
     scalars = _arrays.empty(2, "s2 and sumw")
-    code = _native.fit(*inputs, par.ctypes.data, a.ctypes.data, lda, resid.ctypes.data,
-                       scalars.ctypes.data, scalars.ctypes.data + 8)
+    outputs = (par.ctypes.data, a.ctypes.data, lda, resid.ctypes.data, scalars.ctypes.data,
+               scalars.ctypes.data + 8)
+    # The size of the workspace, then the fit in it.
+    size = ctypes.c_size_t(0)
+    _native.raise_for(_native.fit_work(*inputs, *outputs, None, ctypes.byref(size)), context)
+    work = _arrays.workspace(size.value)
+    code = _native.fit_work(*inputs, *outputs, work.ctypes.data, ctypes.byref(size))
     _native.raise_for(code, context)
     return FitResult(x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid,
                      float(scalars[0]), float(scalars[1]))
@@ -108,7 +114,8 @@ class FitResult:
                       library's, s2 (X'WX)^-1) or "constrained".
     tvalues           params / bse.
     resid             (npt,) residuals y - X b, not weighted.
-    fittedvalues      (npt,) X b, through predictions at the rows of X.
+    fittedvalues      (npt,) X b, the predicted values at the rows of X
+                      (without their variances).
     s2 (scale)        residual mean square.
     sumw              the weight total.
     df_resid          (sumw - npr) + nc, the degrees of freedom of s2.
@@ -214,10 +221,26 @@ class FitResult:
         with np.errstate(invalid="ignore"):
             return np.sqrt(variances)
 
-    @property
+    @cached_property
     def fittedvalues(self):
-        """X b at the rows of the fit's design (computed when first asked for)."""
-        return self.predict().values
+        """X b at the rows of the fit's design, computed when first asked for:
+        the values of predict() bit for bit, without their variances (the
+        solve that each variance takes, which is nearly all of predict()'s
+        time)."""
+        cached = self._predictions.get(_native.UNCONSTRAINED)
+        if cached is not None:
+            return cached.values
+        return self._values(self._x, self._layout, self._ldx)
+
+    def _values(self, x, layout, ldx):
+        """regfit_predict's values alone at the rows of x."""
+        m = x.shape[0]
+        values = _arrays.empty(m, "the predicted values")
+        code = _native.predict(layout, m, self.npr, self.nc, _native.UNCONSTRAINED,
+                               _arrays.address(x), ldx, self._par.ctypes.data,
+                               self._a.ctypes.data, self._lda, self.s2, values.ctypes.data, None)
+        _native.raise_for(code, f"fittedvalues with m = {m}, npr = {self.npr}, nc = {self.nc}")
+        return values
 
     def cov_params(self, kind="unconstrained"):
         """The (npr, npr) covariance of the estimates (a new array):

@@ -48,7 +48,8 @@ class Problem(ctypes.Structure):
     _fields_ = [("npt", ctypes.c_int), ("npr", ctypes.c_int), ("nc", ctypes.c_int),
                 ("w", ctypes.POINTER(ctypes.c_double)), ("y", ctypes.POINTER(ctypes.c_double)),
                 ("x", ctypes.POINTER(ctypes.c_double)), ("c", ctypes.POINTER(ctypes.c_double)),
-                ("d", ctypes.POINTER(ctypes.c_double)), ("data_left", ctypes.c_int)]
+                ("d", ctypes.POINTER(ctypes.c_double)), ("ss", ctypes.c_double),
+                ("data_left", ctypes.c_int)]
 
 
 def _candidates():
@@ -88,11 +89,16 @@ version = _declare("regfit_version", ctypes.c_char_p)
 strerror = _declare("regfit_strerror", ctypes.c_char_p, _int)
 fit = _declare("regfit_fit", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr, _int,
                _ptr, _ptr, _ptr, _int, _ptr, _ptr, _ptr)
+fit_work = _declare("regfit_fit_work", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr,
+                    _int, _ptr, _ptr, _ptr, _int, _ptr, _ptr, _ptr, _ptr,
+                    ctypes.POINTER(_size))
 predict = _declare("regfit_predict", _int, _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr,
                    _int, _dbl, _ptr, _ptr)
 covariance = _declare("regfit_covariance", _int, _int, _int, _int, _ptr, _ptr, _int, _dbl, _ptr,
                       _int)
 statistics = _declare("regfit_statistics", _int, _int, _int, _ptr, _ptr, _dbl, _dbl, _ptr)
+report_is_result = _declare("regfit_report_is_result", _int, _int, _int, _ptr, _ptr, _ptr, _ptr,
+                            _ptr, _ptr, ctypes.POINTER(_int))
 read_problem = _declare("regfit_read_problem", _int, ctypes.c_char_p, _problem_ptr,
                         ctypes.c_char_p, _size)
 read_problem_text = _declare("regfit_read_problem_text", _int, ctypes.c_char_p, _size,

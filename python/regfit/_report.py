@@ -9,16 +9,17 @@ Numbers are the shortest decimals that read back to the same doubles
 JavaScript read back; CSV spells them the same way.
 """
 import csv
+import ctypes
 import json
 import math
 
 import numpy as np
 
-from . import _arrays, _native
+from . import _native
 from .errors import NoMemoryError, RegfitError
 
 # Exit statuses, as fitreport's.
-STATUS_REPORT, STATUS_NO_FIT, STATUS_FAILED, STATUS_DATA_LEFT = 0, 1, 2, 3
+STATUS_REPORT, STATUS_NO_FIT, STATUS_FAILED, STATUS_DATA_LEFT, STATUS_NOT_A_RESULT = 0, 1, 2, 3, 4
 
 # The statistics lines: their names here, in the report, and of FitResult.
 STATISTICS = (("rsq", "R-sq", "rsquared"), ("reg_ms", "Reg. MS", "mse_model"),
@@ -38,16 +39,18 @@ def _records(*arrays):
     return zip(*(a.tolist() for a in arrays))
 
 
-def _ss(problem):
-    """The ss line of the echo: sum of (y*w)*y in observation order, as
-    regfit_statistics computes it; that figure needs no fit and does not
-    depend on npr, so any positive npr serves where the header's is not."""
-    stats = _arrays.empty(_native.NSTATS, "the statistics")
-    code = _native.statistics(problem.y.shape[0], 1, _arrays.address(problem.y),
-                              _arrays.address(problem.weights), math.nan, math.nan,
-                              stats.ctypes.data)
-    _native.raise_for(code, "the ss of the echo")
-    return float(stats[0])
+def _is_result(result, unit, fitted):
+    """Whether the program calls its report of the fit a result (exit
+    status 0) or not (4): its own rule, regfit_report_is_result, on the
+    figures of the report."""
+    stats = np.array(result._statistics)
+    answer = ctypes.c_int(-1)
+    code = _native.report_is_result(result.nobs, result.npr, unit.values.ctypes.data,
+                                    unit.variances.ctypes.data, stats.ctypes.data,
+                                    result.resid.ctypes.data, fitted.values.ctypes.data,
+                                    fitted.variances.ctypes.data, ctypes.byref(answer))
+    _native.raise_for(code, "the verdict of the report")
+    return answer.value == 1
 
 
 def figures(problem):
@@ -57,7 +60,7 @@ def figures(problem):
     out = {"npt": problem.npt, "npr": problem.npr, "nc": problem.nc,
            "observations": [{"w": _value(w), "y": _value(y), "x": list(map(_value, x))}
                             for w, y, x in _records(problem.weights, problem.y, problem.X)],
-           "ss": _value(_ss(problem)),
+           "ss": _value(problem.ss),
            "constraints": [{"d": _value(d), "c": list(map(_value, c))}
                            for d, c in _records(problem.d, problem.C)]}
     try:
@@ -80,7 +83,9 @@ def figures(problem):
                     "se": _value(se)}
                    for r, f, v, se in _records(result.resid, *fitted)]
     out["data_left"] = problem.data_left
-    return out, STATUS_DATA_LEFT if problem.data_left else STATUS_REPORT
+    if problem.data_left:
+        return out, STATUS_DATA_LEFT
+    return out, STATUS_REPORT if _is_result(result, unit, fitted) else STATUS_NOT_A_RESULT
 
 
 def write_json(out, stream):

@@ -30,6 +30,8 @@ class Problem(NamedTuple):
     X             (npt, npr) design rows; y, weights (npt,), the weights
                   below 0 or NaN replaced by 0, as the program fits them.
     C             (nc, npr) constraint rows; d (nc,) their values.
+    ss            the sum of w y^2 (the echo's ss line), summed as the
+                  program sums it while reading: it needs no fit.
     data_left     whether the file holds data beyond the counts.
     """
     npt: int
@@ -40,6 +42,7 @@ class Problem(NamedTuple):
     weights: np.ndarray
     C: np.ndarray
     d: np.ndarray
+    ss: float
     data_left: bool
 
     def fit(self):
@@ -92,7 +95,7 @@ def _taken(problem, code, message, source):
                          _copied(problem.w, (rows,), "w"),
                          _copied(problem.c, (constraints, cols), "c"),
                          _copied(problem.d, (constraints,), "d"),
-                         bool(problem.data_left))
+                         float(problem.ss), bool(problem.data_left))
     finally:
         _native.free_problem(ctypes.byref(problem))
     if result.data_left:

@@ -90,11 +90,13 @@ def figures(result):
         attribute = {"rsq": "rsquared", "reg_ms": "mse_model", "f": "fvalue",
                      "res_ms": "mse_resid"}.get(name, name)
         out[name] = bits(getattr(result, attribute))
+    values = result.fittedvalues  # the values alone, asked for before predict()
     fitted = result.predict()
     constrained = result.predict(kind="constrained")
+    assert list(map(bits, fitted.values)) == list(map(bits, values)), "fittedvalues"
     for k in range(npt):
         out[f"resid[{k}]"] = bits(result.resid[k])
-        out[f"fitted[{k}]"] = bits(fitted.values[k])
+        out[f"fitted[{k}]"] = bits(values[k])
         out[f"var[{k}]"] = bits(fitted.variances[k])
         out[f"var_constrained[{k}]"] = bits(constrained.variances[k])
     return out

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import regfit
-from conftest import TREE, assert_same_bits, expected_figures, figures, golden_params
+from conftest import TREE, assert_same_bits, bits, expected_figures, figures, golden_params
 
 
 def read(golden):
@@ -34,6 +34,8 @@ def test_every_figure_is_the_cpp_librarys(golden):
         assert type(failure.value) is regfit.errors.ERRORS[code]
         return
     assert_same_bits(figures(problem.fit()), expected_figures(golden))
+    # The echo's ss, read with the problem, is the statistics' ss.
+    assert bits(problem.ss) == golden["ss"]
 
 
 @pytest.mark.parametrize("golden", golden_params(

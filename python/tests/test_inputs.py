@@ -1,6 +1,7 @@
 """Inputs of every layout, stride, order and dtype give the golden bits, the
 binding copies only what the interface cannot take as it lies, and never
 writes an input."""
+import threading
 import tracemalloc
 import warnings
 
@@ -105,20 +106,47 @@ def test_what_is_no_real_number_is_a_type_error(values, error):
         regfit.fit(values, np.ones(4))
 
 
-def test_the_binding_copies_no_array_the_interface_takes():
-    """The peak of numpy's storage during a fit stays far below the size of
-    the design: the residuals, the factors and nothing like a copy."""
+def test_the_binding_copies_no_array_the_interface_takes(monkeypatch):
+    """The peak of numpy's storage during a fit, less the workspace the
+    interface asks for (the row pointers, and its own row-major copy of a
+    column-major design), stays far below the size of the design: the
+    residuals, the factors and nothing like a copy of the binding's."""
     rng = np.random.default_rng(7)
     base = rng.standard_normal((20000, 8))
     y = rng.standard_normal(20000)
+    asked = []
+    workspace = _arrays.workspace
+    monkeypatch.setattr(_arrays, "workspace", lambda n: asked.append(n) or workspace(n))
     for what, X, passes in variants(base):
         if what in ("lists", "big-endian"):
             continue
+        asked.clear()
+        monkeypatch.setattr(_arrays, "_kept", threading.local())  # a new workspace, traced
         tracemalloc.start()
         regfit.fit(X, y)
         peak = tracemalloc.get_traced_memory()[1]
         tracemalloc.stop()
-        assert (peak < base.nbytes / 4) == passes, (what, peak)
+        assert len(asked) == 1, what
+        assert (peak - asked[0] < base.nbytes / 4) == passes, (what, peak, asked[0])
+
+
+def test_a_thread_keeps_one_workspace_up_to_its_bound(monkeypatch):
+    """The workspace of a fit serves the thread's next fits while it is large
+    enough; one beyond the bound is new for each fit, and another thread
+    has its own."""
+    monkeypatch.setattr(_arrays, "KEPT_WORKSPACE_BYTES", 1 << 20)
+    monkeypatch.setattr(_arrays, "_kept", threading.local())
+    small = _arrays.workspace(1000)
+    assert small.nbytes >= 1000 and small.ctypes.data % 8 == 0
+    assert _arrays.workspace(800) is small
+    big = _arrays.workspace(2 << 20)
+    assert big.nbytes >= 2 << 20 and _arrays.workspace(2 << 20) is not big
+    assert _arrays.workspace(1000) is small
+    other = []
+    thread = threading.Thread(target=lambda: other.append(_arrays.workspace(1000)))
+    thread.start()
+    thread.join()
+    assert other[0] is not small
 
 
 def test_no_input_is_written():

@@ -44,8 +44,10 @@ def test_a_problem_written_reads_back_to_the_same_bits_and_the_same_report(
     original = run(fitreport, source, capture_output=True)
     written = run(fitreport, tmp_path / "written.dat", capture_output=True)
     assert written.stdout == original.stdout
-    # Data beyond the counts is not the problem's, and is not written.
-    assert written.returncode == (0 if original.returncode == 3 else original.returncode)
+    # Data beyond the counts is not the problem's, and is not written: the
+    # status is then the report's own, a result (0) or not (4).
+    expected = (0, 4) if original.returncode == 3 else (original.returncode,)
+    assert written.returncode in expected
 
 
 def test_every_double_reads_back_to_its_bits(tmp_path, fitreport):

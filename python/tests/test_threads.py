@@ -53,6 +53,6 @@ def test_calls_into_the_library_release_the_interpreter_lock():
     """ctypes holds the lock only for functions of a PyDLL, whose flag this
     is: the library is a CDLL, and each of its functions runs without it."""
     assert type(_native._lib) is ctypes.CDLL
-    for function in (_native.fit, _native.predict, _native.covariance, _native.statistics,
-                     _native.read_problem):
+    for function in (_native.fit, _native.fit_work, _native.predict, _native.covariance,
+                     _native.statistics, _native.report_is_result, _native.read_problem):
         assert not function._flags_ & ctypes._FUNCFLAG_PYTHONAPI

@@ -3,11 +3,16 @@
 #include "regfit_c/regfit_c.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #define R_NO_REMAP
 #include <R.h>
 #include <Rinternals.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "calls.h"
 
@@ -38,12 +43,14 @@ constexpr R_xlen_t block_rows = 1024;
 // negative_too, is below 0); 0 where there is none.
 R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
 
-// The predicted value of each observation as reg_predict sums it: from 0,
-// par[j]*x[k][j] added for j = 0, 1, ... (regfit_predict would give the
-// same bits, but solve for a variance at every row as well, four times the
-// fit on a million rows).  x is the column-major npt x npr design, taken
-// four rows at a time, their sums in registers.
-void fitted_values(const double* x, int npt, int npr, const double* b, double* f);
+// The workspace of a fit, from the heap: *block, to be freed, and the
+// workspace within it (null where the heap refuses).  On Linux one of 4 MiB
+// or more starts on a 2 MiB boundary and is advised into transparent huge
+// pages, as numpy advises its large arrays: the heap's new 4 KiB pages each
+// cost a fault on first touch, and the 88 MB of a fit of 1e6 x 10 in R's
+// column-major order (its row-major copy, and the row pointers) would fault
+// for longer than the fit takes.
+void* take_workspace(std::size_t bytes, void*& block);
 
 // Whether every value of the design x is finite, known from the estimates
 // b and the residuals r of a fit of finite observations where they are all
@@ -142,30 +149,25 @@ R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too)
     return 0;
 }
 
-void fitted_values(const double* x, int npt, int npr, const double* b, double* f)
+void* take_workspace(std::size_t bytes, void*& block)
 {
-    int k = 0;
-    for (; k + 4 <= npt; k += 4) {
-        double f0 = 0.0, f1 = 0.0, f2 = 0.0, f3 = 0.0;
-        for (int j = 0; j < npr; ++j) {
-            const double* col = x + static_cast<R_xlen_t>(j) * npt + k;
-            double bj = b[j];
-            f0 = bj * col[0] + f0;
-            f1 = bj * col[1] + f1;
-            f2 = bj * col[2] + f2;
-            f3 = bj * col[3] + f3;
-        }
-        f[k] = f0;
-        f[k + 1] = f1;
-        f[k + 2] = f2;
-        f[k + 3] = f3;
-    }
-    for (; k < npt; ++k) {
-        double fk = 0.0;
-        for (int j = 0; j < npr; ++j)
-            fk = b[j] * x[static_cast<R_xlen_t>(j) * npt + k] + fk;
-        f[k] = fk;
-    }
+    const std::size_t huge = std::size_t(1) << 21;
+    bool advise = false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    advise = bytes >= 2 * huge;
+#endif
+    std::size_t extra = advise ? huge : 0;
+    block = bytes <= SIZE_MAX - extra ? std::malloc(bytes + extra) : nullptr;
+    if (!block || !advise)
+        return block;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t aligned = (start + huge - 1) & ~static_cast<std::uintptr_t>(huge - 1);
+    void* work = reinterpret_cast<char*>(block) + (aligned - start);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Advice only: where the system keeps no huge pages, nothing changes.
+    madvise(work, bytes & ~(huge - 1), MADV_HUGEPAGE);
+#endif
+    return work;
 }
 
 bool finite_design(const double* x, int npt, int npr, const double* b, const double* r)
@@ -204,21 +206,38 @@ SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
     SET_VECTOR_ELT(list, 7, sumw);
 
     const double* xv = REAL(x);
-    int code = regfit_fit(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
-                          Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
-                          nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
-                          REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw));
-    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    // The size of the workspace, then the fit in it; no R function is
+    // called while the workspace is held.
+    auto fit_work = [&](void* work, std::size_t* bytes) {
+        return regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
+                               Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
+                               nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
+                               REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw),
+                               work, bytes);
+    };
+    std::size_t bytes = 0;
+    void* block = nullptr;
+    int code = fit_work(nullptr, &bytes);
+    if (code == REGFIT_OK) {
+        void* work = take_workspace(bytes, block);
+        code = work ? fit_work(work, &bytes) : REGFIT_NO_MEMORY;
+    }
+    std::free(block);
     // The design is checked here, after the fit, by its results (R has
     // checked the observations and the weights): a value that is not finite
     // makes R refuse the fit, whatever the library made of it.
     bool finite;
     if (code == REGFIT_OK) {
         finite = finite_design(xv, npt, npr, REAL(par), REAL(resid));
-        fitted_values(xv, npt, npr, REAL(par), REAL(fitted));
+        // The fitted values alone, reg_predict's sums, without the solve of
+        // each variance.
+        code = regfit_predict(REGFIT_COL_MAJOR, npt, npr, nc, REGFIT_UNCONSTRAINED, xv,
+                              npt > 0 ? npt : 1, REAL(par), REAL(factors), n, REAL(s2)[0],
+                              REAL(fitted), nullptr);
     } else {
         finite = first_bad(xv, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
     }
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
     SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(finite));
     UNPROTECT(1);
     return list;
