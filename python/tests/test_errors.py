@@ -148,8 +148,6 @@ def test_files_that_cannot_be_read_give_the_programs_own_messages(tmp_path):
         regfit.read_problem("a\0b")
 
 
-@pytest.mark.skipif(bool(LAUNCHER), reason="an emulator such as qemu-user keeps an address-space"
-                    " limit of the program to itself")
 def test_storage_the_binding_cannot_have_is_no_memory_error():
     """Under an address-space limit, in a process of its own: copies of
     matrices that cannot pass as they lie (zero strides), for a fit and for
