@@ -4,6 +4,12 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${REGFIT_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${REGFIT_CROSS_TRIPLE}-g++)
+# The Fortran compiler of the triple, where it is installed: the Fortran
+# example is built and tested only then.
+find_program(REGFIT_CROSS_FORTRAN ${REGFIT_CROSS_TRIPLE}-gfortran)
+if(REGFIT_CROSS_FORTRAN)
+  set(CMAKE_Fortran_COMPILER ${REGFIT_CROSS_FORTRAN})
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${REGFIT_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

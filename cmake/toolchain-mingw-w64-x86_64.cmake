@@ -10,6 +10,12 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(REGFIT_CROSS_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${REGFIT_CROSS_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${REGFIT_CROSS_TRIPLE}-g++-posix)
+# The Fortran compiler of the triple, where it is installed: the Fortran
+# example is built and tested only then.
+find_program(REGFIT_CROSS_FORTRAN ${REGFIT_CROSS_TRIPLE}-gfortran-posix)
+if(REGFIT_CROSS_FORTRAN)
+  set(CMAKE_Fortran_COMPILER ${REGFIT_CROSS_FORTRAN})
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${REGFIT_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -2,6 +2,8 @@
 // divisions that reading needs.
 #include "fitreport/bignum.h"
 
+#include "common/compiler.h"
+
 namespace {
 
 constexpr std::uint64_t limb_mask = 0xffffffffu;
@@ -16,7 +18,7 @@ void trim(bignum& a)
 // 31 - the index of the top bit of x > 0.
 int leading_zeros(std::uint32_t x)
 {
-    return __builtin_clz(x);
+    return count_leading_zeros_32(x);
 }
 
 } // namespace

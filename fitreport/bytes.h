@@ -5,22 +5,18 @@
 #ifndef FITREPORT_BYTES_H
 #define FITREPORT_BYTES_H
 
+#include "common/compiler.h"
+
 #include <cstdint>
 #include <cstring>
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define FITREPORT_HOST_ORDER_FIRST_LOW 1
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-#define FITREPORT_HOST_ORDER_FIRST_HIGH 1
-#endif
-
 inline std::uint64_t load_first_low(const char* p)
 {
-#if defined(FITREPORT_HOST_ORDER_FIRST_LOW) || defined(FITREPORT_HOST_ORDER_FIRST_HIGH)
+#if defined(REGFIT_HOST_FIRST_LOW) || defined(REGFIT_HOST_FIRST_HIGH)
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
-#if defined(FITREPORT_HOST_ORDER_FIRST_HIGH)
-    w = __builtin_bswap64(w);
+#if defined(REGFIT_HOST_FIRST_HIGH)
+    w = byte_swap_64(w);
 #endif
     return w;
 #else
@@ -46,10 +42,10 @@ inline void store_first_low_bytes(char* p, std::uint64_t w)
 
 inline void store_first_low(char* p, std::uint64_t w)
 {
-#if defined(FITREPORT_HOST_ORDER_FIRST_LOW)
+#if defined(REGFIT_HOST_FIRST_LOW)
     std::memcpy(p, &w, sizeof w);
-#elif defined(FITREPORT_HOST_ORDER_FIRST_HIGH)
-    w = __builtin_bswap64(w);
+#elif defined(REGFIT_HOST_FIRST_HIGH)
+    w = byte_swap_64(w);
     std::memcpy(p, &w, sizeof w);
 #else
     store_first_low_bytes<8>(p, w);
@@ -58,10 +54,10 @@ inline void store_first_low(char* p, std::uint64_t w)
 
 inline void store_first_low_4(char* p, std::uint32_t w)
 {
-#if defined(FITREPORT_HOST_ORDER_FIRST_LOW)
+#if defined(REGFIT_HOST_FIRST_LOW)
     std::memcpy(p, &w, sizeof w);
-#elif defined(FITREPORT_HOST_ORDER_FIRST_HIGH)
-    w = __builtin_bswap32(w);
+#elif defined(REGFIT_HOST_FIRST_HIGH)
+    w = byte_swap_32(w);
     std::memcpy(p, &w, sizeof w);
 #else
     store_first_low_bytes<4>(p, w);

@@ -4,8 +4,9 @@
 // of two.
 #include "fitreport/format.h"
 
+#include "common/compiler.h"
+#include "common/ieee_double.h"
 #include "fitreport/bytes.h"
-#include "fitreport/ieee_double.h"
 #include "fitreport/powers_of_two.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ inline std::uint64_t eight_digits(std::uint32_t n)
 inline char* put_small_whole(char* p, std::uint32_t n)
 {
     std::uint32_t digits = static_cast<std::uint32_t>(four_digits(n));
-    int zeros = __builtin_ctz((digits ^ 0x30303030u) | 0x01000000u) >> 3;
+    int zeros = count_trailing_zeros_32((digits ^ 0x30303030u) | 0x01000000u) >> 3;
     store_first_low_4(p, digits >> (8 * zeros));
     return p + 4 - zeros;
 }
@@ -71,7 +72,7 @@ inline char* put_small_whole(char* p, std::uint32_t n)
 // Writes n in as many digits as it needs and returns the end, for n >= 10^4
 // on the usual path and any n on the exact ones.  Kept out of line, so that
 // the usual path stays short.
-__attribute__((noinline)) char* put_large_whole(char* p, std::uint64_t n)
+REGFIT_NOINLINE char* put_large_whole(char* p, std::uint64_t n)
 {
     char digits[20];
     char* q = digits + sizeof digits;
@@ -278,7 +279,7 @@ char* put_whole_times_power_of_two(char* p, std::uint64_t m, int k)
 // zeros for its decimals, from one word below 2^64 and from the powers of
 // two above.
 template <int d>
-__attribute__((noinline)) char* put_exact(char* p, std::uint64_t bits)
+REGFIT_NOINLINE char* put_exact(char* p, std::uint64_t bits)
 {
     int biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);

@@ -1,5 +1,7 @@
-// The data file's bytes in padded blocks, its tokens, and the lines they start on.
+// The data file's bytes in padded blocks (UTF-16 decoded into UTF-8), its tokens, and the lines they start on.
 #include "fitreport/input.h"
+
+#include "fitreport/utf16_to_utf8.h"
 
 #include <cstring>
 
@@ -15,6 +17,104 @@ bool starts_with_byte_order_mark(const char* p, std::size_t size)
            std::memcmp(p, byte_order_mark, byte_order_mark_size) == 0;
 }
 
+// The encoding that a UTF-16 byte order mark at p names, or encoding_bytes.
+input_encoding utf16_mark(const char* p, std::size_t size)
+{
+    if (size >= 2 && p[0] == '\xFF' && p[1] == '\xFE')
+        return encoding_utf16_little_endian;
+    if (size >= 2 && p[0] == '\xFE' && p[1] == '\xFF')
+        return encoding_utf16_big_endian;
+    return encoding_bytes;
+}
+
+// Makes the input UTF-16 of encoding e from raw..raw_end-1 on, the mark
+// passed.
+void start_utf16(input& in, input_encoding e, const char* raw, const char* raw_end)
+{
+    in.encoding = e;
+    in.raw = raw;
+    in.raw_end = raw_end;
+    in.odd_byte = -1;
+    in.high_surrogate = 0;
+    in.padded = false;
+    in.begin = in.pos = in.end = in.decoded;
+}
+
+// Reads the next block of the stream into in.block and returns its size:
+// 0 at the end of the input (a buffer has no stream) and on an error of the
+// stream, which sets in.failed.
+std::size_t read_block(input& in)
+{
+    if (!in.file || in.failed)
+        return 0;
+    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
+    if (n == 0)
+        in.failed = std::ferror(in.file) != 0;
+    return n;
+}
+
+// More UTF-16 bytes: the next block from the stream, if any; false at its
+// end or on an error.
+bool take_utf16_bytes(input& in)
+{
+    std::size_t n = read_block(in);
+    if (n == 0)
+        return false;
+    in.raw = in.block;
+    in.raw_end = in.block + n;
+    return true;
+}
+
+// The next UTF-16 unit of the bytes at hand, the byte kept from those
+// before them first; false when they run out first (a byte is then kept).
+bool next_utf16_unit(input& in, std::uint32_t& unit)
+{
+    if (in.raw == in.raw_end)
+        return false;
+    std::uint32_t first;
+    if (in.odd_byte >= 0) {
+        first = static_cast<std::uint32_t>(in.odd_byte);
+        in.odd_byte = -1;
+    } else {
+        first = static_cast<unsigned char>(*in.raw++);
+        if (in.raw == in.raw_end) {
+            in.odd_byte = static_cast<int>(first);
+            return false;
+        }
+    }
+    std::uint32_t second = static_cast<unsigned char>(*in.raw++);
+    unit = in.encoding == encoding_utf16_big_endian ? first << 8 | second : second << 8 | first;
+    return true;
+}
+
+// The next decoded block: the UTF-8 of as many units as fill it, taking
+// more bytes from the stream as those at hand run out; at the end of the
+// input, a high surrogate still kept and an odd last byte are U+FFFD each.
+// False when the input ends, or the stream fails, before any byte.
+bool refill_utf16(input& in)
+{
+    char* out = in.decoded;
+    // Room at each step for the most one unit or the end writes, 6 bytes.
+    char* full = in.decoded + sizeof in.decoded - 6;
+    while (out <= full) {
+        std::uint32_t unit;
+        if (next_utf16_unit(in, unit)) {
+            out += put_utf16_unit(out, in.high_surrogate, unit);
+        } else if (!take_utf16_bytes(in)) {
+            if (!in.failed) {
+                out += end_utf16(out, in.high_surrogate);
+                if (in.odd_byte >= 0)
+                    out += put_utf8(out, replacement_character);
+                in.odd_byte = -1;
+            }
+            break;
+        }
+    }
+    in.begin = in.pos = in.decoded;
+    in.end = out;
+    return out > in.decoded;
+}
+
 // The line feeds in p..end-1, sixteen bytes a step: each unsigned lane of
 // count adds one for every line feed in its column, for at most 255 steps
 // before the lanes are added up, so no lane passes 255.  A comparison gives
@@ -23,7 +123,7 @@ bool starts_with_byte_order_mark(const char* p, std::size_t size)
 // target has.
 std::uint64_t line_feeds(const char* p, const char* end)
 {
-    typedef unsigned char lanes __attribute__((vector_size(16)));
+    typedef vector_of<unsigned char, 16> lanes;
     std::uint64_t n = 0;
     while (end - p >= 16) {
         lanes count = {};
@@ -31,10 +131,10 @@ std::uint64_t line_feeds(const char* p, const char* end)
         for (; p < stop; p += 16) {
             lanes b;
             std::memcpy(&b, p, sizeof b);
-            count += reinterpret_cast<lanes>(b == '\n') & 1;
+            count += ones_where_equal(b, static_cast<unsigned char>('\n'));
         }
         for (int i = 0; i < 16; ++i)
-            n += count[i];
+            n += lane(count, i);
     }
     for (; p < end; ++p)
         n += *p == '\n';
@@ -48,21 +148,25 @@ bool refill(input& in)
 {
     in.lines_before += line_feeds(in.begin, in.end);
     in.begin = in.end;
-    if (!in.file || in.failed)
+    if (in.encoding != encoding_bytes)
+        return refill_utf16(in);
+    std::size_t n = read_block(in);
+    if (n == 0)
         return false;
-    std::size_t n = std::fread(in.block, 1, in.block_size - input_padding, in.file);
-    if (n == 0) {
-        in.failed = std::ferror(in.file) != 0;
-        return false;
-    }
     in.begin = in.pos = in.block;
     in.end = in.block + n;
     std::memset(in.block + n, 0, input_padding);
     // fread gives a whole block unless the stream ends, so a mark at the
     // start is whole in the first block.
-    if (in.at_start && starts_with_byte_order_mark(in.begin, n))
-        in.begin = in.pos = in.block + byte_order_mark_size;
-    in.at_start = false;
+    if (in.at_start) {
+        in.at_start = false;
+        if (input_encoding e = utf16_mark(in.block, n)) {
+            start_utf16(in, e, in.block + 2, in.block + n);
+            return refill_utf16(in);
+        }
+        if (starts_with_byte_order_mark(in.begin, n))
+            in.begin = in.pos = in.block + byte_order_mark_size;
+    }
     return true;
 }
 
@@ -78,6 +182,7 @@ void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_s
     in.failed = false;
     in.padded = true;
     in.at_start = true;
+    in.encoding = encoding_bytes;
     std::memset(block, 0, input_padding);
 }
 
@@ -86,14 +191,19 @@ void input_from_buffer(input& in, const char* data, std::size_t size)
     in.file = nullptr;
     in.block = nullptr;
     in.block_size = 0;
-    in.end = data + size;
-    if (starts_with_byte_order_mark(data, size))
-        data += byte_order_mark_size;
-    in.begin = in.pos = data;
     in.lines_before = 0;
     in.failed = false;
     in.padded = false;
     in.at_start = false;
+    in.encoding = encoding_bytes;
+    if (input_encoding e = utf16_mark(data, size)) {
+        start_utf16(in, e, data + 2, data + size);
+        return;
+    }
+    in.end = data + size;
+    if (starts_with_byte_order_mark(data, size))
+        data += byte_order_mark_size;
+    in.begin = in.pos = data;
 }
 
 // A token held in the spill buffer began in a block left since, and ran to

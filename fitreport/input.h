@@ -1,8 +1,10 @@
 // The bytes of a data file, taken from an open stream in large blocks or
 // from a buffer in memory, and the whitespace-separated tokens they hold.
+// A file in UTF-16 is read as its UTF-8.
 #ifndef FITREPORT_INPUT_H
 #define FITREPORT_INPUT_H
 
+#include "common/compiler.h"
 #include "fitreport/bytes.h"
 
 #include <cstddef>
@@ -25,6 +27,17 @@ enum token_status {
     token_read_error  // the stream reported an error
 };
 
+// How the input's bytes are text: as they are (ASCII, UTF-8), or UTF-16 of
+// either byte order, taken as its UTF-8.
+enum input_encoding {
+    encoding_bytes,
+    encoding_utf16_little_endian,
+    encoding_utf16_big_endian
+};
+
+// The UTF-8 of UTF-16 input is made in a block of this size.
+constexpr std::size_t decoded_block_size = 4096;
+
 struct input {
     std::FILE* file;           // stream the blocks come from; null for a buffer
     char* block;               // caller's block of block_size bytes
@@ -36,7 +49,17 @@ struct input {
     bool failed;               // the stream reported an error
     bool padded;               // end..end+input_padding-1 are NULs, not input
     bool at_start;             // no byte has been taken from the stream yet
+    input_encoding encoding;
+    // UTF-16 only: the bytes at hand not yet decoded (in block for a
+    // stream, in the caller's buffer otherwise), a byte of a unit whose
+    // other byte has not come yet (-1 for none) and a high surrogate that
+    // waits for the unit after it (0 for none).
+    const char* raw;
+    const char* raw_end;
+    int odd_byte;
+    std::uint32_t high_surrogate;
     char spill[token_max];     // a token that runs across two blocks
+    char decoded[decoded_block_size];  // UTF-16 only: the bytes at hand
 };
 
 // Bytes after those read from a stream: NULs, so that a scan that stops at
@@ -47,11 +70,19 @@ constexpr std::size_t input_padding = 32;
 
 // Both forms skip a UTF-8 byte order mark (EF BB BF) at the very start of
 // the input, which editors on Windows put there; anywhere else those bytes
-// are part of a token like any others.
+// are part of a token like any others.  A UTF-16 byte order mark there (FF
+// FE little-endian, FE FF big-endian, as Windows PowerShell 5.1 and
+// Notepad's "Unicode" write) makes the rest UTF-16, read as its UTF-8
+// (utf16_to_utf8.h: a surrogate without its partner, and an odd last byte,
+// are U+FFFD), a decoded block at a time; tokens, their lines (counted by
+// line feeds) and the messages that quote them are those of the UTF-8.
+// Such input takes the general path for every value: the decoded blocks
+// are not padded.
 
 // Reads f into block, which the caller owns, block_size - input_padding
 // bytes at a time (block_size > input_padding, and at least 3 bytes more
-// for a byte order mark to be seen whole), the padding after them.
+// for a byte order mark to be seen whole), the padding after them.  For
+// UTF-16 input the block holds the bytes before they are decoded.
 void input_from_stream(input& in, std::FILE* f, char* block, std::size_t block_size);
 
 // Reads the size bytes at data, which must stay valid while in is used;
@@ -97,7 +128,7 @@ inline const char* token_end_in_block(const char* p, const char* end)
             p += 8;
             continue;
         }
-        p += __builtin_ctzll(low) / 8;
+        p += count_trailing_zeros_64(low) / 8;
         if (is_space(*p))
             return p;
         ++p;  // a control byte inside the token

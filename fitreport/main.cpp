@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include "fitreport/device_name.h"
 #include "fitreport/utf16_to_utf8.h"
 
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 namespace {
@@ -52,6 +55,23 @@ void print_opening_error_utf16(output& out, const wchar_t* path)
     utf8[utf16_to_utf8(path, len, utf8)] = '\0';
     print_opening_error(out, utf8);
 }
+
+// The data file at path, opened for reading in binary mode; null where it
+// cannot be opened, and where it is no file on disk: a name of a device
+// (aux.dat, CON) is refused before it is opened, and whatever else opens
+// as no disk file (a console, a pipe, a character device) after, since
+// reading a device waits on it for ever.
+std::FILE* open_data_file(const wchar_t* path)
+{
+    if (is_device_name(path, std::wcslen(path)))
+        return nullptr;
+    std::FILE* f = _wfopen(path, L"rb");
+    if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
 #endif
 
 } // namespace
@@ -73,7 +93,7 @@ int wmain(int argc, wchar_t** argv)
     output sink;
     output_to_stream(sink, stdout, out_block, sizeof out_block);
 
-    std::FILE* in = _wfopen(argv[1], L"rb");
+    std::FILE* in = open_data_file(argv[1]);
     if (!in) {
         print_opening_error_utf16(sink, argv[1]);
         return finish(sink, run_failed);

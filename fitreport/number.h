@@ -4,7 +4,7 @@
 
 #include "fitreport/bytes.h"
 #include "fitreport/input.h"
-#include "fitreport/ieee_double.h"
+#include "common/ieee_double.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -22,6 +22,7 @@ struct output {
     char* pos;         // next free byte
     char* end;
     bool failed;       // a write to the stream failed
+    bool keep_line;    // a flush keeps the line being written (output_keep_last_line)
 };
 
 // Gathers text in buf[0..size-1] and writes it to f whenever it fills up.
@@ -29,6 +30,17 @@ void output_to_stream(output& out, std::FILE* f, char* buf, std::size_t size);
 
 // Gathers text in buf as above and throws each full buffer away.
 void output_discard(output& out, char* buf, std::size_t size);
+
+// Gathers text in buf and, whenever it fills up, throws away all of it but
+// the line being written, so that a message printed last can be taken from
+// buf whatever was printed before it: reading without the echo.  A line
+// longer than size - output_item_max (size must exceed output_item_max)
+// loses its start, which no message is.
+void output_keep_last_line(output& out, char* buf, std::size_t size);
+
+// The last line gathered by output_keep_last_line, without its "\n": its
+// text in out.buf, and its length.
+std::size_t output_last_line(const output& out, const char*& text);
 
 // Writes what is gathered; false once any write has failed.
 bool output_flush(output& out);

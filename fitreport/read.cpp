@@ -1,8 +1,9 @@
 // Reading the header, the observation and constraint records with their echo, and what follows them.
 #include "fitreport/read.h"
 
+#include "common/compiler.h"
+#include "common/ieee_double.h"
 #include "fitreport/echo.h"
-#include "fitreport/ieee_double.h"
 #include "fitreport/messages.h"
 #include "fitreport/number.h"
 #include "fitreport/short_decimal.h"
@@ -84,7 +85,7 @@ std::uint64_t record_values(const storage& s)
 // echoed by a copy of its characters where that prints it; one of more
 // digits, or with an exponent after them, from a 128-bit power of ten
 // where that decides it.  False for any other, and nothing read.
-__attribute__((always_inline)) inline bool read_value_one_pass(input& in, double& v, echo& e)
+REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
 {
     if (!in.padded)
         return false;
@@ -115,9 +116,8 @@ __attribute__((always_inline)) inline bool read_value_one_pass(input& in, double
 // Any other value: taken as a token, across blocks if need be, then given
 // to the general parser, which checks the whole token; out of line, so that
 // the one-pass path stays short (and stores nothing of the value's name).
-__attribute__((noinline)) bool read_value_by_token(reader& r, const char* field, int subscript,
-                                                   const char* record, int record_index,
-                                                   double& v)
+REGFIT_NOINLINE bool read_value_by_token(reader& r, const char* field, int subscript,
+                                         const char* record, int record_index, double& v)
 {
     const char* text;
     std::size_t len;
@@ -135,9 +135,8 @@ __attribute__((noinline)) bool read_value_by_token(reader& r, const char* field,
 
 // Reads a value into v and says how to echo it; on a missing or bad value
 // prints the error and returns false.
-__attribute__((always_inline)) inline bool read_real(reader& r, const char* field,
-                                                    int subscript, const char* record,
-                                                    int record_index, double& v, echo& e)
+REGFIT_ALWAYS_INLINE bool read_real(reader& r, const char* field, int subscript,
+                                     const char* record, int record_index, double& v, echo& e)
 {
     if (read_value_one_pass(r.in, v, e))
         return true;

@@ -1,72 +1,88 @@
 // The results report in its three parts: parameters, statistics, observations.
 #include "fitreport/report.h"
 
+#include "fitreport/verdict.h"
 #include "regfit/regfit.h"
 
 #include <cmath>
 
-void print_parameters(output& out, storage& s, double s2)
+bool print_parameters(output& out, storage& s, double s2)
 {
     // Each estimate and its standard error, predicted at the unit vector.
+    double marks = 0.0;
     for (int j = 0; j < s.npr; ++j) {
         for (int i = 0; i < s.npr; ++i)
             s.e[i] = 0.0;
         s.e[j] = 1.0;
         double yhat, var;
         reg_predict(s.npr, s.e, s.par, s.a, s2, yhat, var);
+        double se = std::sqrt(var);
+        marks = marks + parameter_mark(yhat, se);
         put_literal(out, "  par(");
         put_int(out, j);
         put_literal(out, ") = ");
         put_9lf(out, yhat);
         put_char(out, ' ');
-        put_9lf(out, std::sqrt(var));
+        put_9lf(out, se);
         put_char(out, '\n');
     }
+    return marks_are_result(marks);
 }
 
-void print_statistics(output& out, const storage& s, const fit_sums& sums)
+bool print_statistics(output& out, const storage& s, const fit_sums& sums)
 {
     // Uncentred: (sumw - npr) * s2 stands for the residual sum of squares and
     // ss for the total about zero.
     double rss = (sums.sumw - s.npr) * sums.s2;
     double ssreg = sums.ss - rss;
+    double r_sq = 1.0 - rss / sums.ss;
+    double reg_ms = ssreg / s.npr;
+    double f = ssreg / (s.npr * sums.s2);
+    double stdev = std::sqrt(sums.s2);
     put_literal(out, "R-sq = ");
-    put_lf(out, 1.0 - rss / sums.ss);
+    put_lf(out, r_sq);
     put_literal(out, "\nReg. MS = ");
-    put_lf(out, ssreg / s.npr);
+    put_lf(out, reg_ms);
     put_literal(out, " F = ");
-    put_lf(out, ssreg / (s.npr * sums.s2));
+    put_lf(out, f);
     put_literal(out, "\nRes. MS = ");
     put_9lf(out, sums.s2);
     put_literal(out, "  Res.Stdev. = ");
-    put_9lf(out, std::sqrt(sums.s2));
+    put_9lf(out, stdev);
     put_char(out, '\n');
+    return statistics_are_result(r_sq, reg_ms, f, stdev);
 }
 
-void print_observations(output& out, const storage& s, double s2)
+bool print_observations(output& out, const storage& s, double s2)
 {
     // Residual, fitted value, its variance and standard error.
+    double marks = 0.0;
     decimal_counter index_text;
     counter_start(index_text);
     for (int k = 0; k < s.npt; ++k, counter_step(index_text)) {
         double yhat, var;
         reg_predict(s.npr, s.x[k], s.par, s.a, s2, yhat, var);
+        double residual = s.y[k];
+        double se = std::sqrt(var);
+        marks = marks + observation_mark(residual, yhat, se);
         put_counter(out, index_text);
         put_literal(out, ": y = ");
-        put_lf(out, s.y[k]);
+        put_lf(out, residual);
         put_char(out, ' ');
         put_lf(out, yhat);
         put_char(out, ' ');
         put_lf(out, var);
         put_char(out, ' ');
-        put_lf(out, std::sqrt(var));
+        put_lf(out, se);
         put_char(out, '\n');
     }
+    return marks_are_result(marks);
 }
 
-void print_report(output& out, storage& s, const fit_sums& sums)
+bool print_report(output& out, storage& s, const fit_sums& sums)
 {
-    print_parameters(out, s, sums.s2);
-    print_statistics(out, s, sums);
-    print_observations(out, s, sums.s2);
+    bool parameters = print_parameters(out, s, sums.s2);
+    bool statistics = print_statistics(out, s, sums);
+    bool observations = print_observations(out, s, sums.s2);
+    return parameters && statistics && observations;
 }

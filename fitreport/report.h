@@ -3,9 +3,9 @@
 #ifndef FITREPORT_REPORT_H
 #define FITREPORT_REPORT_H
 
+#include "common/ieee_double.h"
 #include "fitreport/output.h"
 #include "fitreport/storage.h"
-#include "fitreport/ieee_double.h"
 
 // What the report needs besides the arrays: ss, the weighted sum of squares
 // of the observations, and s2 and sumw as reg_fit returned them.
@@ -15,17 +15,25 @@ struct fit_sums {
     double sumw;
 };
 
+// Each part says whether what it printed is a result (fitreport/verdict.h,
+// whose rule the C interface applies to the same figures): false where it
+// printed a NaN, or an infinite estimate, standard error, residual, fitted
+// value or variance (Res. MS, and its root Res.Stdev., among them).  An
+// infinite R-sq, Reg. MS or F is a result: F is infinite beside a Res. MS
+// of 0, which is the right answer for data that the model fits exactly.
+
 // "  par(j) = ESTIMATE STANDARD_ERROR" for each parameter, from predictions
 // at the unit vectors.
-void print_parameters(output& out, storage& s, double s2);
+bool print_parameters(output& out, storage& s, double s2);
 
 // "R-sq", "Reg. MS ... F" and "Res. MS ... Res.Stdev.", uncentred.
-void print_statistics(output& out, const storage& s, const fit_sums& sums);
+bool print_statistics(output& out, const storage& s, const fit_sums& sums);
 
 // "k: y = RESIDUAL FITTED VARIANCE STANDARD_ERROR" for each observation.
-void print_observations(output& out, const storage& s, double s2);
+bool print_observations(output& out, const storage& s, double s2);
 
-// The three parts in order.  s holds the run's arrays as reg_fit left them.
-void print_report(output& out, storage& s, const fit_sums& sums);
+// The three parts in order, and whether all of them are a result.  s holds
+// the run's arrays as reg_fit left them.
+bool print_report(output& out, storage& s, const fit_sums& sums);
 
 #endif

@@ -17,8 +17,7 @@ run_status fit_and_report(output& out, storage& s, double ss)
         put_text(out, message);
         return run_no_fit;
     }
-    print_report(out, s, sums);
-    return run_report;
+    return print_report(out, s, sums) ? run_report : run_not_a_result;
 }
 
 } // namespace
@@ -40,7 +39,7 @@ run_status run(input& in, output& out)
     if (read_records(in, out, s, ss)) {
         bool data_left = data_follows(in);
         status = fit_and_report(out, s, ss);
-        if (status == run_report && data_left)
+        if (data_left && (status == run_report || status == run_not_a_result))
             status = run_data_left;
     }
     storage_free(s);

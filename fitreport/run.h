@@ -10,16 +10,22 @@ enum run_status {
     run_report = 0,     // the results report was printed
     run_no_fit = 1,     // one of the fit's failure messages was printed
     run_failed = 2,     // bad or missing input, or no storage: nothing fitted
-    run_data_left = 3   // the results report was printed, but the file holds
+    run_data_left = 3,  // the results report was printed, but the file holds
                         // data beyond what the header's counts call for: the
                         // counts may be wrong
+    run_not_a_result = 4  // the results report was printed, but it holds a
+                          // NaN, or an infinite estimate, standard error,
+                          // residual, fitted value or variance
 };
 
 // Reads the problem from in, echoing it to out, fits it and prints the fit's
-// message or the results report.  Once the records are read it looks for
-// one more token, which turns run_report into run_data_left; the output is
-// the same either way, and a failing fit keeps run_no_fit.  The caller
-// flushes out.
+// message or the results report.  A report that is not a result (see
+// print_report) is run_not_a_result.  Once the records are read it looks
+// for one more token, which turns run_report and run_not_a_result into
+// run_data_left: with counts that drop records the figures are those of
+// another problem, whatever they are, and the counts are what to mend
+// first.  The output is the same whatever the status, and a failing fit
+// keeps run_no_fit.  The caller flushes out.
 run_status run(input& in, output& out);
 
 #endif

@@ -14,7 +14,7 @@
 
 namespace {
 
-typedef double vec __attribute__((vector_size(lanes * sizeof(double))));
+typedef vector_of<double, lanes> vec;
 
 constexpr int tile_rows = 4;
 constexpr int tile_vecs = 2;

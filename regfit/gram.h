@@ -2,7 +2,7 @@
 #ifndef REGFIT_GRAM_H
 #define REGFIT_GRAM_H
 
-#include "regfit/ieee_double.h"
+#include "common/ieee_double.h"
 
 /*
  * gram_build - par[0..npr-1] <- X'Wy and the leading npr x npr block of

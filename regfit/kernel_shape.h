@@ -4,12 +4,14 @@
 #ifndef REGFIT_KERNEL_SHAPE_H
 #define REGFIT_KERNEL_SHAPE_H
 
+#include "common/compiler.h"
+
 // Lanes of the widest vectors the target has, or REGFIT_LANES where the
 // build forces a count (2, 4 or 8): GCC's vector extensions lower a vector
 // wider than the machine's into several of its own, so every count runs on
-// every machine.  Each lane of a vector operation is one IEEE operation on
-// doubles, rounded on its own, exactly as the scalar operation would be, so
-// the count changes no result.
+// every machine (vector_of, common/compiler.h).  Each lane of a vector
+// operation is one IEEE operation on doubles, rounded on its own, exactly as
+// the scalar operation would be, so the count changes no result.
 #if defined(REGFIT_LANES)
 constexpr int lanes = REGFIT_LANES;
 #elif defined(__AVX512F__)
@@ -26,8 +28,6 @@ static_assert(lanes == 2 || lanes == 4 || lanes == 8, "vectors of 2, 4 or 8 doub
 // steps; the literal is the same constant, as a pragma needs one.
 #define REGFIT_SMALL_ORDER 16
 constexpr int small_order = REGFIT_SMALL_ORDER;
-#define REGFIT_PRAGMA(text) _Pragma(#text)
-#define REGFIT_UNROLL_UP_TO(n) REGFIT_PRAGMA(GCC unroll n)
-#define REGFIT_UNROLL_SMALL REGFIT_UNROLL_UP_TO(REGFIT_SMALL_ORDER)
+#define REGFIT_UNROLL_SMALL REGFIT_UNROLL(REGFIT_SMALL_ORDER)
 
 #endif

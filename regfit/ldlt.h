@@ -3,7 +3,7 @@
 #ifndef REGFIT_LDLT_H
 #define REGFIT_LDLT_H
 
-#include "regfit/ieee_double.h"
+#include "common/ieee_double.h"
 
 /*
  * ldlt_factor - factor the symmetric matrix a of order n in place into

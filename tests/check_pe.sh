@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
-# check_pe.sh OBJDUMP NM DLL IMPORT_LIBRARY PROGRAM: the Windows deliverables.
-# The DLL's export table names regfit.dll and holds exactly reg_fit and
-# reg_predict with their C++ signatures; the import library offers those two
-# and nothing else; the DLL imports system DLLs only and the program those
-# and regfit.dll, so that both run with nothing installed (the MinGW runtime
-# is linked in); neither has static constructors of our code; the program
+# check_pe.sh OBJDUMP NM DLL IMPORT_LIBRARY PROGRAM C_DLL C_IMPORT_LIBRARY
+# C_HEADER: the Windows deliverables.  The DLL's export table names
+# regfit.dll and holds exactly reg_fit and reg_predict with their C++
+# signatures; the import library offers those two and nothing else; the
+# C interface's DLL names regfit_c.dll and exports, and its import library
+# offers, exactly the functions its header declares; the DLL imports system
+# DLLs only, the program and the C interface's DLL those and regfit.dll, so
+# that all run with nothing installed (the MinGW runtime is linked in); the
+# C interface's DLL takes reg_fit and reg_predict from regfit.dll and
+# nothing else; none has static constructors of our code; the program
 # reads and prints its numbers itself, with no conversion or locale function
 # of the C library (but fprintf and vfprintf, with which MinGW's start-up
 # code reports its own failures).  Exit handlers are not checked here: the
 # MinGW start-up code registers its own.
 set -u
-objdump=$1 nm=$2 dll=$3 implib=$4 exe=$5 status=0
+objdump=$1 nm=$2 dll=$3 implib=$4 exe=$5 cdll=$6 cimplib=$7 cheader=$8 status=0
 fail() { echo "FAIL: $*"; status=1; }
 expected='reg_fit(int, int, int, double*, double*, double**, double*, double**, double**, double&, double&)
 reg_predict(int, double*, double*, double**, double, double&, double&)'
 
-table=$("$objdump" -p "$dll")
-name=$(awk '$1 == "Name" && NF == 3 {print $3; exit}' <<<"$table")
-[ "$name" = regfit.dll ] || fail "the export table of $dll names '$name'"
-exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
-           awk '/^\t\[/ {print $3}' | c++filt | sort)
-[ "$exported" = "$expected" ] || fail "$dll exports:"$'\n'"$exported"
-
-offered=$("$nm" "$implib" | awk '$2 == "I" && $3 ~ /^__imp_/ {sub(/^__imp_/, "", $3); print $3}' |
-          c++filt | sort)
-[ "$offered" = "$expected" ] || fail "$implib offers:"$'\n'"$offered"
+# exports DLL NAME IMPORT_LIBRARY EXPECTED: the export table names NAME and
+# holds exactly EXPECTED (demangled, sorted), which the import library
+# offers and nothing else.
+exports() {
+  local table name exported offered
+  table=$("$objdump" -p "$1")
+  name=$(awk '$1 == "Name" && NF == 3 {print $3; exit}' <<<"$table")
+  [ "$name" = "$2" ] || fail "the export table of $1 names '$name'"
+  exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
+             awk '/^\t\[/ {print $3}' | c++filt | sort)
+  [ "$exported" = "$4" ] || fail "$1 exports:"$'\n'"$exported"
+  offered=$("$nm" "$3" | awk '$2 == "I" && $3 ~ /^__imp_/ {sub(/^__imp_/, "", $3); print $3}' |
+            c++filt | sort)
+  [ "$offered" = "$4" ] || fail "$3 offers:"$'\n'"$offered"
+}
+exports "$dll" regfit.dll "$implib" "$expected"
+c_expected=$(sed -n 's/^REGFIT_C_API [^(]*[ *]\(regfit_[a-z_]*\)(.*/\1/p' "$cheader" | sort)
+[ "$(wc -l <<<"$c_expected")" -ge 9 ] || fail "$cheader declares only:"$'\n'"$c_expected"
+exports "$cdll" regfit_c.dll "$cimplib" "$c_expected"
 
 # imports FILE ALLOWED_REGEX
 imports() {
@@ -38,8 +51,15 @@ imports() {
 imports "$dll" 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-crt-[a-z0-9-]+\.dll'
 imports "$exe" 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-crt-[a-z0-9-]+\.dll|regfit\.dll'
 "$objdump" -p "$exe" | grep -qx $'\tDLL Name: regfit.dll' || fail "$exe does not import regfit.dll"
+imports "$cdll" 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-crt-[a-z0-9-]+\.dll|regfit\.dll'
+# What the C interface's DLL imports of regfit.dll: the two functions.
+from_regfit=$("$objdump" -p "$cdll" |
+  awk '/^\tDLL Name: / {dll = $3; next} /^$/ {dll = ""}
+       dll == "regfit.dll" && NF == 3 && $2 ~ /^[0-9]+$/ {print $3}' |
+  c++filt | sort)
+[ "$from_regfit" = "$expected" ] || fail "$cdll imports of regfit.dll:"$'\n'"$from_regfit"
 
-for f in "$dll" "$exe"; do
+for f in "$dll" "$exe" "$cdll"; do
   "$nm" "$f" | grep -q '_GLOBAL__sub_I_' && fail "$f has static constructors"
 done
 conversions=$("$nm" "$exe" | awk '{print $NF}' | sed 's/^__imp_//' |

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# check_symbols.sh LIBRARY PROGRAM: the library exports exactly reg_fit and
-# reg_predict with their C++ signatures and has the SONAME libregfit.so.1;
-# neither deliverable has static constructors or registers exit handlers;
-# the program reads and prints its numbers itself, with no conversion or
-# locale function of the C library.
+# check_symbols.sh LIBRARY PROGRAM C_LIBRARY C_HEADER: the library exports
+# exactly reg_fit and reg_predict with their C++ signatures and has the
+# SONAME libregfit.so.1; the C interface's library exports exactly the
+# functions its header declares, has the SONAME libregfit_c.so.1 and takes
+# reg_fit and reg_predict from libregfit and nothing else of it; no
+# deliverable has static constructors or registers exit handlers; the
+# program reads and prints its numbers itself, with no conversion or locale
+# function of the C library.
 set -u
-lib=$1 exe=$2 status=0
+lib=$1 exe=$2 clib=$3 cheader=$4 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | c++filt | sort)
@@ -16,7 +19,20 @@ reg_predict(int, double*, double*, double**, double, double&, double&)'
 soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
 [ "$soname" = libregfit.so.1 ] || fail "SONAME of $lib is '$soname'"
 
-for f in "$lib" "$exe"; do
+c_expected=$(sed -n 's/^REGFIT_C_API [^(]*[ *]\(regfit_[a-z_]*\)(.*/\1/p' "$cheader" | sort)
+[ "$(wc -l <<<"$c_expected")" -ge 9 ] || fail "$cheader declares only:"$'\n'"$c_expected"
+c_exported=$(nm -D --defined-only "$clib" | awk '{print $3}' | sort)
+[ "$c_exported" = "$c_expected" ] ||
+  fail "exported symbols of $clib are, against its header's:"$'\n'"$(diff <(echo "$c_expected") <(echo "$c_exported"))"
+soname=$(objdump -p "$clib" | awk '$1 == "SONAME" {print $2}')
+[ "$soname" = libregfit_c.so.1 ] || fail "SONAME of $clib is '$soname'"
+objdump -p "$clib" | grep -qE '^ +NEEDED +libregfit\.so\.1$' || fail "$clib does not need libregfit.so.1"
+# What it takes of libregfit: the two functions, and nothing else it exports.
+from_regfit=$(comm -12 <(nm -D --undefined-only "$clib" | awk '{print $2}' | sort) \
+                       <(nm -D --defined-only "$lib" | awk '{print $3}' | sort) | c++filt | sort)
+[ "$from_regfit" = "$expected" ] || fail "$clib takes of $lib:"$'\n'"$from_regfit"
+
+for f in "$lib" "$exe" "$clib"; do
   nm "$f" | grep -q '_GLOBAL__sub_I_' && fail "$f has static constructors"
   nm -D --undefined-only "$f" | grep -qE '\b(__cxa_atexit|atexit|on_exit)\b' &&
     fail "$f registers exit handlers"

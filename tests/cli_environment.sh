@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # cli_environment.sh PROGRAM EXAMPLES MEASURE: the program under a hostile
-# environment.  A report that cannot be written is not a success; storage
-# the system refuses gives the allocation message, never a crash; a header
-# that claims far more than the file holds ends with the reading error (or
-# the allocation message where the storage cannot be had) without touching
-# memory for the rows that are not there, which its peak resident memory
-# shows.  Limits are set in subshells, never on the shell that runs the
-# test.  MEASURE prints a run's wall time (not used: times are no test on a
-# shared machine), peak resident memory in KiB and exit status.  MEASURE
-# "-": the unwritable output only, for a program run through
-# REGFIT_LAUNCHER (wine, its words separated by "|"), which the limits
-# would bind instead of the program.
+# environment.  Storage the system refuses gives the allocation message,
+# never a crash; a header that claims far more than the file holds ends
+# with the reading error (or the allocation message where the storage
+# cannot be had) without touching memory for the rows that are not there,
+# which its peak resident memory shows.  Limits are set in subshells, never
+# on the shell that runs the test.  MEASURE prints a run's wall time (not
+# used: times are no test on a shared machine), peak resident memory in KiB
+# and exit status.
+# cli_environment.sh PROGRAM EXAMPLES output: a report that cannot be
+# written (standard output on /dev/full) is not a success, and nothing goes
+# to standard error; without a writable /dev/full the test is skipped (77).
+# The program runs through REGFIT_LAUNCHER (wine, say; its words separated
+# by "|"), which the limits would bind instead of the program, so only this
+# case is tried under one.
 set -u
 prog=$1 examples=$2 measure=$3 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
@@ -18,14 +21,12 @@ fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-if [ -w /dev/full ]; then
+if [ "$measure" = output ]; then
+  [ -w /dev/full ] || { echo "there is no writable /dev/full to write to"; exit 77; }
   "${launcher[@]}" "$prog" "$examples/line.dat" >/dev/full 2>"$scratch/err"
   rc=$?
   [ $rc -eq 2 ] || fail "writing to a full device gave status $rc"
   [ -s "$scratch/err" ] && fail "standard error was written"
-fi
-if [ "$measure" = - ]; then
-  [ -w /dev/full ] || { echo "there is no /dev/full to write to"; exit 77; }
   [ $status -eq 0 ] && echo "unwritable output is handled"
   exit $status
 fi
@@ -75,5 +76,5 @@ Error in allocating storage for npt = 50000000, npr = 10, nc = 0"
 [ "$out" = "$read_error" ] || [ "$out" = "$no_storage" ] || fail "short file printed:"$'\n'"$out"
 [ "$kib" -lt 65536 ] || fail "short file took $kib KiB of resident memory"
 
-[ $status -eq 0 ] && echo "unwritable output, refused storage and short files are handled"
+[ $status -eq 0 ] && echo "refused storage and short files are handled"
 exit $status

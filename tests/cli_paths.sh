@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER]: data
+# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER | node]: data
 # files named in hostile ways.  A file that opens is read like any other, whatever its
 # name; one that does not gives "Error in opening" with the path exactly as
 # passed, and a failure status; nothing goes to standard error.  With
@@ -7,11 +7,16 @@
 # them names outside the ANSI code page, which the program opens as UTF-16
 # and prints as UTF-8, and, through HELPER (lone_surrogate), a name with a
 # surrogate of no pair, printed with U+FFFD; a directory cannot be opened
-# there.  With
+# there, and neither can a device: a device name in any case, folder or
+# extension (aux.dat, CON), or anything else that opens as no file on disk
+# (/dev/zero), gives the opening error rather than a wait on the device,
+# while names that only look like devices open.  With
 # "unreadable", only a file without read permission, tried by a user who
 # lacks the privilege to read it anyway: as root, copies of the program and
 # its LIBRARY run as nobody (through setpriv or runuser), and where that
-# cannot be done the case is skipped (77), never passed.  REGFIT_LAUNCHER, if set, is the
+# cannot be done the case is skipped (77), never passed.  With "node" (a
+# wasm build), all but the name whose bytes are not UTF-8, which node's
+# arguments, JavaScript strings, cannot carry.  REGFIT_LAUNCHER, if set, is the
 # command that runs the program (an emulator), its words separated by "|".
 set -u
 prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-} helper=${5:-}
@@ -98,13 +103,30 @@ if [ "$only" = windows ]; then
   opening_error "a directory %s"
   opening_error "λ-données"
 
+  # Devices, though a file of the name is here (Linux makes one), with the
+  # dots and spaces that Windows strips; and names that only look like them.
+  for name in aux.dat con.dat CON Nul prn.txt com1 COM9.dat lpt1.txt LpT9 con.tar.gz \
+              "aux.dat." "aux.dat  " "nul . ." "aux .dat" "λ-données/aux.dat" "com¹.dat"; do
+    cp "$examples/line.dat" "./$name"
+    opening_error "$name"
+  done
+  opening_error "Z:${scratch//\//\\}\\AUX.DAT"
+  for name in auxiliary.dat com10.dat lpt0.dat con-1.dat nul_.dat xcon.dat aux_ "λ-données/aux-data"; do
+    cp "$examples/line.dat" "./$name"
+    check "./$name" "$golden/line.out" 0
+  done
+  opening_error 'Z:\dev\zero'
+
   [ $status -eq 0 ] && echo "hostile paths are opened, refused and printed as required"
   exit $status
 fi
 
 # Names that open: spaces, conversion characters, a leading dash, a
-# newline and bytes that are not UTF-8.
-for name in "a data file.dat" "%s%n%d%%.dat" "-line.dat" $'two\nlines.dat' $'\xff\x01.dat'; do
+# newline and bytes that are not UTF-8 (but with "node", whose arguments are
+# JavaScript strings, which no such name reaches).
+names=("a data file.dat" "%s%n%d%%.dat" "-line.dat" $'two\nlines.dat')
+[ "$only" = node ] || names+=($'\xff\x01.dat')
+for name in "${names[@]}"; do
   cp "$examples/line.dat" "./$name"
   check "./$name" "$golden/line.out" 0
 done

@@ -5,22 +5,24 @@
 #include "regfit/regfit.h"
 #include "tools/problems.h"
 #include "tools/plain_regfit.h"
+#include "tools/random_numbers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Problems drawn from the generator of tools/random_numbers.h, so that
+// every standard library draws the same ones.
 struct generator {
-    std::mt19937_64 rng;
+    std::uint64_t state;
 
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
-    int below(int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
+    double uniform(double lo, double hi) { return random_between(state, lo, hi); }
+    int below(int n) { return static_cast<int>(random_below(state, static_cast<std::uint64_t>(n))); }
     bool chance(int percent) { return below(100) < percent; }
 
     // Mostly ordinary decimals, now and then an awkward value.
@@ -132,7 +134,7 @@ std::string compare(generator& g, const problem& p)
 // Random problems of up to 40 parameters.
 std::string random_shapes()
 {
-    generator g{std::mt19937_64(20261222)};
+    generator g{20261222};
     for (int trial = 0; trial < 600; ++trial) {
         int npr = 1 + g.below(40);
         int nc = g.below(npr + 1);
@@ -151,7 +153,7 @@ std::string random_shapes()
 // rows in X'WX, stages of the factorization's updates.
 std::string large_shapes()
 {
-    generator g{std::mt19937_64(7)};
+    generator g{7};
     const int shapes[][3] = {{5000, 40, 3}, {3000, 9, 0}, {2500, 17, 17}, {4000, 3, 1},
                              {2000, 64, 5}, {700, 263, 4}};
     for (const auto& s : shapes) {

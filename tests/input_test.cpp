@@ -1,6 +1,7 @@
 // The reader's tokens and their lines, from buffers and from streams in blocks of every size.
 #include "fitreport/input.h"
 #include "tests/scratch_file.h"
+#include "tools/random_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,107 @@ TEST(NextToken, AByteOrderMarkIsSkippedAtTheVeryStartOnly)
     input_from_buffer(in, bytes.data(), bytes.size());
     EXPECT_EQ(lines_of(in), expected);
     EXPECT_EQ(lines_of_stream(bytes, 3), expected);
+}
+
+// Text in UTF-16 of either byte order, its byte order mark first.
+std::string utf16_bytes(const std::u16string& text, bool big_endian)
+{
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+const std::size_t utf16_blocks[] = {2, 3, 4, 5, 7, 16, 4093, std::size_t(1) << 16};
+
+TEST(Utf16Input, IsReadAsItsUtf8InEitherByteOrder)
+{
+    // Characters of one to four bytes in UTF-8, CRLF and LF line ends; the
+    // tokens and their lines are those of the UTF-8 text.
+    const std::u16string text = u"4 2\r\n1\u00E9 \U0001F600x\r\n\r\n \u20AC7\t-3.25\n";
+    const std::string utf8 = "4 2\r\n1\xC3\xA9 \xF0\x9F\x98\x80x\r\n\r\n \xE2\x82\xAC" "7\t-3.25\n";
+    const std::vector<std::string> expected = {"4@1", "2@1", "1\xC3\xA9@2", "\xF0\x9F\x98\x80x@2",
+                                               "\xE2\x82\xAC" "7@4", "-3.25@4"};
+    input plain;
+    input_from_buffer(plain, utf8.data(), utf8.size());
+    ASSERT_EQ(lines_of(plain), expected);
+    for (bool big_endian : {false, true}) {
+        std::string bytes = utf16_bytes(text, big_endian);
+        input in;
+        input_from_buffer(in, bytes.data(), bytes.size());
+        EXPECT_EQ(lines_of(in), expected) << "big-endian " << big_endian;
+        for (std::size_t block : utf16_blocks)
+            EXPECT_EQ(lines_of_stream(bytes, block), expected)
+                << "big-endian " << big_endian << ", block of " << block;
+    }
+}
+
+TEST(Utf16Input, LoneSurrogatesAndAnOddLastByteAreTheReplacementCharacter)
+{
+    const char16_t high = 0xD83D, low = 0xDE00;
+    const std::string fffd = "\xEF\xBF\xBD", pair = "\xF0\x9F\x98\x80";
+    const struct {
+        std::string bytes;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {utf16_bytes({high, u'5'}, false), {fffd + "5", "<end>"}},
+        {utf16_bytes({u'1', low, u' ', u'2'}, false), {"1" + fffd, "2", "<end>"}},
+        {utf16_bytes({u'1', high}, true), {"1" + fffd, "<end>"}},
+        {utf16_bytes({high, high, low, u' ', low, high}, false), {fffd + pair, fffd + fffd, "<end>"}},
+        {utf16_bytes(u"1 2", false) + "3", {"1", "2" + fffd, "<end>"}},
+        {utf16_bytes(u"1 ", true) + std::string(1, '\0'), {"1", fffd, "<end>"}},
+        {utf16_bytes({u'1', high}, false) + "x", {"1" + fffd + fffd, "<end>"}},
+        {utf16_bytes(u"", false), {"<end>"}},
+        {utf16_bytes(u"\r\n", true), {"<end>"}},
+        // A mark anywhere but at the start is bytes of a token, as ever.
+        {"4 \xFF\xFE", {"4", "\xFF\xFE", "<end>"}},
+        {utf16_bytes(u"4", false) + "\xFF\xFE", {"4\xEF\xBB\xBF", "<end>"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tokens_of_buffer(c.bytes), c.tokens);
+        for (std::size_t block : utf16_blocks)
+            EXPECT_EQ(tokens_of_stream(c.bytes, block), c.tokens) << "block of " << block;
+    }
+}
+
+TEST(Utf16Input, LongInputsKeepEveryTokenAndLineAcrossDecodedBlocks)
+{
+    // Many decoded blocks, with characters of every UTF-8 length and
+    // tokens of every length up to the longest (and one beyond) across
+    // their ends.
+    const struct {
+        std::u16string utf16;
+        std::string utf8;
+    } pieces[] = {{u"12", "12"},        {u"\u00E9", "\xC3\xA9"},  {u"\u20AC5", "\xE2\x82\xAC" "5"},
+                  {u"\U0001F600", "\xF0\x9F\x98\x80"}, {u"-3.25", "-3.25"}},
+      separators[] = {{u" ", " "}, {u"\r\n", "\r\n"}, {u"\t", "\t"}, {u"\n\n", "\n\n"}};
+    std::u16string text;
+    std::string utf8;
+    std::uint64_t state = 16;
+    for (int i = 0; i < 6000; ++i) {
+        std::size_t repeat = i % 1000 == 999 ? token_max / 2 + random_below(state, 3) : 1 + random_below(state, 4);
+        for (std::size_t r = 0; r < repeat; ++r) {
+            const auto& piece = pieces[random_below(state, 5)];
+            text += piece.utf16;
+            utf8 += piece.utf8;
+        }
+        const auto& separator = separators[random_below(state, 4)];
+        text += separator.utf16;
+        utf8 += separator.utf8;
+    }
+    input plain;
+    input_from_buffer(plain, utf8.data(), utf8.size());
+    const std::vector<std::string> expected = lines_of(plain);
+    ASSERT_GT(utf8.size(), 20 * decoded_block_size);
+    const std::string bytes = utf16_bytes(text, false);
+    input in;
+    input_from_buffer(in, bytes.data(), bytes.size());
+    EXPECT_EQ(lines_of(in), expected);
+    for (std::size_t block : {std::size_t(3), std::size_t(4093), std::size_t(1) << 16})
+        EXPECT_EQ(lines_of_stream(bytes, block), expected) << "block of " << block;
+    EXPECT_EQ(tokens_of_buffer(bytes), tokens_of_buffer(utf8));
 }
 
 TEST(NextToken, StreamErrorIsAReadError)

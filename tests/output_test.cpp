@@ -212,6 +212,42 @@ TEST(Output, FullBuffersGoToTheStreamInOrder)
     EXPECT_EQ(got, expected);
 }
 
+// The mode that reads without the echo keeps the last line whole, however
+// much came before it and wherever a flush fell; a line too long for the
+// buffer loses its start, which leaves room for the next item.
+TEST(Output, KeepingTheLastLineKeepsItWhole)
+{
+    std::vector<char> buf(2 * output_item_max);
+    for (int before = 0; before < 600; before += 7) {
+        output out;
+        output_keep_last_line(out, buf.data(), buf.size());
+        for (int i = 0; i < before; ++i) {
+            put_literal(out, "v = ");
+            put_lf(out, i * 0.25);
+            put_char(out, i % 3 ? ' ' : '\n');
+        }
+        put_char(out, '\n');
+        put_literal(out, "Error in reading x(1) of observation 2 on line 4: not a number: ");
+        put_lf(out, before);
+        put_char(out, '\n');
+        const char* text;
+        std::size_t len = output_last_line(out, text);
+        ASSERT_EQ(std::string(text, len),
+                  "Error in reading x(1) of observation 2 on line 4: not a number: " +
+                      printed(before, 6))
+            << before << " values before";
+    }
+    output out;
+    output_keep_last_line(out, buf.data(), buf.size());
+    std::string line(3 * buf.size(), 'x');
+    put_text(out, line.data(), line.size());
+    put_lf(out, 1.5);
+    const char* text;
+    std::size_t len = output_last_line(out, text);
+    EXPECT_LT(len, line.size());
+    EXPECT_EQ(std::string(text, len), std::string(len - 8, 'x') + "1.500000");
+}
+
 TEST(Output, AFailedWriteIsReported)
 {
 #ifdef _WIN32

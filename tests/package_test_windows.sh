@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN: makes
-# the Windows .zip with cpack as the README says, checks that it lands in the
-# build folder as regfit-VERSION-Windows-x86_64.zip, and its contents; unpacks it into a
-# scratch folder, runs the program from its bin/ there (it finds regfit.dll
-# beside it, and needs nothing else), and builds the example program against
-# the unpacked tree through find_package with the MinGW compiler of the
-# TOOLCHAIN file, then runs it with the unpacked bin/ on its DLL search path.
-# REGFIT_LAUNCHER is the command that runs a Windows program (wine), its
-# words separated by "|".
+# package_test_windows.sh BUILD_DIR SCRATCH SOURCE_DIR VERSION TOOLCHAIN OBJDUMP WINDRES HTML [PAGE]:
+# makes the Windows .zip with cpack as docs/windows.md says, checks that it
+# lands in the build folder as regfit-VERSION-Windows-x86_64.zip, and holds
+# exactly what it should, every entry a file or a folder (no link, which a
+# Windows extractor would make a file of a few bytes): README.txt at the top,
+# text with CR LF line ends; the README, the licence, the libraries'
+# examples and the example data as in the source tree; with HTML=ON the manual pages
+# as HTML.  Checks with the
+# MinGW OBJDUMP and WINDRES that its executables are stripped and carry the
+# version resource of VERSION, and the program its manifest, long-path
+# aware.  Then unpacks it into a scratch folder, runs the program from its
+# bin/ there on the example data it holds (it finds regfit.dll beside it,
+# and needs nothing else), and builds the libraries' examples (C++, and C
+# through regfit_c.dll) as the .zip holds them, with their CMakeLists and
+# the MinGW compilers of the TOOLCHAIN file, and runs them with the unpacked
+# bin/ on their DLL search path.  With HTML=OFF
+# (no mandoc when the build was configured) all the rest is checked, and the
+# test ends with 77: skipped, not passed.  REGFIT_LAUNCHER is the command that
+# runs a Windows program (wine), its words separated by "|".  PAGE, the
+# folder of the web page as built (REGFIT_WEB), is in the .zip under
+# share/regfit/web, file for file.
 set -eu
-build=$1 scratch=$2 src=$3 version=$4 toolchain=$5
+build=$1 scratch=$2 src=$3 version=$4 toolchain=$5 objdump=$6 windres=$7 html=$8 page=${9:-}
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
@@ -21,33 +33,120 @@ made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar
        -printf '%f\n')
 [ "$made" = "$name.zip" ] || fail "cpack made '$made' in the build folder, not $name.zip"
 
+# Every entry that is not a folder, with its kind; the export's
+# per-configuration file under one name.
+listing=$(cmake -E tar tvf "$build/$name.zip" | awk '$1 !~ /^d/ {print substr($1, 1, 1), $NF}' |
+          sed -e 's/regfitTargets-[a-z]*\.cmake/regfitTargets-CONFIG.cmake/' | sort)
+pages=""
+[ "$html" = ON ] && pages="fitreport.1 regfit.3 regfit_c.3"
+expected=$(sort <<LIST
+- $name/README.txt
+- $name/bin/fitreport.exe
+- $name/bin/regfit.dll
+- $name/bin/regfit_c.dll
+- $name/include/regfit/regfit.h
+- $name/include/regfit_c/regfit_c.h
+- $name/include/regfit_c/regfit_c.f90
+- $name/lib/libregfit.dll.a
+- $name/lib/libregfit_c.dll.a
+- $name/lib/cmake/regfit/regfitConfig.cmake
+- $name/lib/cmake/regfit/regfitConfigVersion.cmake
+- $name/lib/cmake/regfit/regfitTargets-CONFIG.cmake
+- $name/lib/cmake/regfit/regfitTargets.cmake
+- $name/lib/pkgconfig/regfit.pc
+- $name/lib/pkgconfig/regfit_c.pc
+- $name/share/doc/regfit/LICENSE
+- $name/share/doc/regfit/README.md
+- $name/share/doc/regfit/examples/CMakeLists.txt
+- $name/share/doc/regfit/examples/fit_line.c
+- $name/share/doc/regfit/examples/fit_line.cpp
+- $name/share/doc/regfit/examples/fit_line.f90
+- $name/share/man/man1/fitreport.1
+- $name/share/man/man3/regfit.3
+- $name/share/man/man3/regfit_c.3
+$(cd "$src/examples" && for f in *.dat; do echo "- $name/share/doc/fitreport/examples/$f"; done)
+$(for p in $pages; do echo "- $name/share/doc/regfit/html/$p.html"; done)
+$([ -z "$page" ] || (cd "$page" && find . -type f | sed "s|^\./|- $name/share/regfit/web/|"))
+LIST
+)
+[ "$listing" = "$expected" ] ||
+  fail "$name.zip holds, against what it should:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
+
 (cd "$scratch" && cmake -E tar xf "$build/$name.zip")
 root=$scratch/$name
-for p in bin/fitreport.exe bin/regfit.dll lib/libregfit.dll.a include/regfit/regfit.h \
-         lib/cmake/regfit/regfitConfig.cmake lib/cmake/regfit/regfitTargets.cmake \
-         share/doc/regfit/LICENSE share/man/man1/fitreport.1 share/man/man3/regfit.3; do
-  [ -f "$root/$p" ] || fail "$p is not in $name.zip"
-done
-strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll' || true)
-[ -z "$strays" ] || fail "bin/ holds more than the program and the DLL: $strays"
+if [ -n "$page" ]; then
+  diff -r "$page" "$root/share/regfit/web" || fail "share/regfit/web in $name.zip is not the page as built"
+elif [ -e "$root/share/regfit" ]; then
+  fail "$name.zip holds share/regfit, but no page was built"
+fi
 
-# The program as unpacked, byte for byte the Linux report.
-(cd "$src/examples" && "${launcher[@]}" "$root/bin/fitreport.exe" line-constrained.dat) \
+# The texts: README.txt printable with CR LF line ends, naming the version
+# and the way to run the example; the rest as in the source tree.
+readme=$root/README.txt
+grep -q "regfit $version for Windows" "$readme" || fail "README.txt does not name version $version"
+grep -qF 'bin\fitreport.exe share\doc\fitreport\examples\line-constrained.dat' "$readme" ||
+  fail "README.txt does not say how to run the example"
+[ "$(tr -d '\r' <"$readme" | wc -l)" = "$(grep -c $'\r$' "$readme")" ] ||
+  fail "README.txt has a line that does not end with CR LF"
+LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "README.txt holds bytes that are not printable ASCII"
+for f in README.md LICENSE examples/CMakeLists.txt examples/fit_line.cpp examples/fit_line.c \
+         examples/fit_line.f90; do
+  cmp "$root/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's"
+done
+for f in "$src"/examples/*.dat; do
+  cmp "$f" "$root/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
+done
+for p in $pages; do
+  page=$root/share/doc/regfit/html/$p.html
+  grep -q '^<html' "$page" && grep -q 'class="Sh" id="NAME"' "$page" ||
+    fail "$p.html is not the page rendered as HTML"
+done
+
+# The executables: no symbols or debugging sections; the version resource of
+# this version, and the program's manifest.
+IFS=. read -r major minor patch <<<"$version"
+for exe in fitreport.exe regfit.dll regfit_c.dll; do
+  f=$root/bin/$exe
+  ! "$objdump" -h "$f" | grep -q '\.debug' || fail "$exe has debugging sections"
+  "$objdump" -t "$f" | grep -q '^\[' && fail "$exe has a symbol table"
+  rc=$("$windres" -J coff -O rc -i "$f") || fail "windres cannot read the resources of $exe"
+  grep -q "FILEVERSION $major, $minor, $patch, 0" <<<"$rc" || fail "$exe has no version resource of $version"
+  grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" || fail "$exe does not name version $version"
+  grep -q "VALUE \"OriginalFilename\", \"$exe\"" <<<"$rc" || fail "$exe's version resource names another file"
+done
+rc=$("$windres" -J coff -O rc -i "$root/bin/fitreport.exe")
+grep -q '^1 24 ' <<<"$rc" || fail "fitreport.exe has no manifest (resource 1 of type 24)"
+grep -q 'longPathAware>true</' <<<"$rc" || fail "fitreport.exe's manifest is not long-path aware"
+strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll|regfit_c\.dll' || true)
+[ -z "$strays" ] || fail "bin/ holds more than the program and the DLLs: $strays"
+
+# The program as unpacked, on the example data it holds, byte for byte the
+# Linux report.
+(cd "$root/share/doc/fitreport/examples" && "${launcher[@]}" "$root/bin/fitreport.exe" line-constrained.dat) \
   >"$scratch/report"
 cmp "$scratch/report" "$src/tests/cli/line-constrained.out" || fail "the unpacked program's report differs"
 
-# A user's program, built against the unpacked tree, with the runtime linked
-# in as ours is so that it runs with nothing installed.  The toolchain looks
-# for packages under the MinGW root only, so the package's folder is named
-# as regfit_DIR.  The program writes in text mode: its lines end with CR LF.
-cmake -S "$src/tests/consumer" -B "$scratch/consumer" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+# The library's example as the .zip holds it, built as a user would, with
+# the runtime linked in as ours is so that it runs with nothing installed.
+# The toolchain looks for packages under the MinGW root only, so the
+# package's folder is named as regfit_DIR.  The program writes in text
+# mode: its lines end with CR LF.
+cmake -S "$root/share/doc/regfit/examples" -B "$scratch/fit_line" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -Dregfit_DIR="$root/lib/cmake/regfit" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" >/dev/null
-cmake --build "$scratch/consumer" >/dev/null
-exe=$scratch/consumer/consumer.exe
-[ -f "$exe" ] || fail "the consumer was not built"
+cmake --build "$scratch/fit_line" >/dev/null
+exe=$scratch/fit_line/fit_line.exe
+[ -f "$exe" ] || fail "the example was not built"
 bin_windows="Z:${root//\//\\}\\bin"
-WINEPATH="$bin_windows" "${launcher[@]}" "$exe" >"$scratch/consumer.out"
-sed 's/$/\r/' "$src/tests/example/fit_line.out" | cmp - "$scratch/consumer.out" ||
-  fail "the consumer's output differs from the example's"
-echo "the .zip holds the deliverables, and its program and library work from where it is unpacked"
+WINEPATH="$bin_windows" "${launcher[@]}" "$exe" >"$scratch/fit_line.out"
+sed 's/$/\r/' "$src/tests/example/fit_line.out" | cmp - "$scratch/fit_line.out" ||
+  fail "the example's output differs from the golden one"
+WINEPATH="$bin_windows" "${launcher[@]}" "$scratch/fit_line/fit_line_c.exe" >"$scratch/fit_line_c.out"
+sed 's/$/\r/' "$src/tests/example/fit_line_c.out" | cmp - "$scratch/fit_line_c.out" ||
+  fail "the C example's output differs from the golden one"
+if [ "$html" != ON ]; then
+  echo "the rest passed, but mandoc was not found when the build was configured: the .zip holds no HTML pages"
+  exit 77
+fi
+echo "the .zip holds the deliverables as a Windows user needs them, and its program and library work" \
+     "from where it is unpacked"

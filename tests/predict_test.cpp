@@ -111,7 +111,7 @@ TEST(RegPredict, EmptyVectorGivesZeroTimesS2)
     EXPECT_EQ(bits(var), bits(0.0));
 }
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // Caps the address space of this process a little above what it uses now.
 bool limit_address_space(std::size_t headroom)
 {
@@ -144,8 +144,11 @@ bool limit_address_space(std::size_t headroom)
 
 TEST(RegPredictDeathTest, RefusedScratchVectorGivesTheEstimateAndANaNVariance)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     GTEST_SKIP() << "Windows has no address-space limit for a process (setrlimit): "
+                    "the refused scratch vector is tested on Linux";
+#elif defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "wasm has no address-space limit for a process and no fork: "
                     "the refused scratch vector is tested on Linux";
 #else
 #ifdef REGFIT_TESTS_UNDER_EMULATOR

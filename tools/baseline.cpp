@@ -68,7 +68,9 @@ bool read_records(std::FILE* f, int npt, int npr, int nc, double* w, double* y, 
     return true;
 }
 
-// Fits and prints the message or the report; the exit status.
+// Fits and prints the message or the report; the exit status: 0, 1 for a
+// fit that failed, 4 for a report that holds a NaN, or an infinite
+// estimate, standard error, residual, fitted value or variance.
 int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, double** c,
                    double* par, double** a, double* e, double ss)
 {
@@ -83,6 +85,7 @@ int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, d
         std::printf("%s", message[r]);
         return 1;
     }
+    bool result = true;
     double yhat, var;
     for (int j = 0; j < npr; ++j) {
         for (int i = 0; i < npr; ++i)
@@ -90,16 +93,23 @@ int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, d
         e[j] = 1.0;
         plain::reg_predict(npr, e, par, a, s2, yhat, var);
         std::printf("  par(%d) = %.9lf %.9lf\n", j, yhat, std::sqrt(var));
+        result = result && std::isfinite(yhat) && std::isfinite(var) && std::isfinite(std::sqrt(var));
     }
-    std::printf("R-sq = %lf\n", 1.0 - ((sumw - npr) * s2) / ss);
+    double r_sq = 1.0 - ((sumw - npr) * s2) / ss;
+    std::printf("R-sq = %lf\n", r_sq);
     double ssreg = ss - (sumw - npr) * s2;
     std::printf("Reg. MS = %lf F = %lf\n", ssreg / npr, ssreg / (npr * s2));
     std::printf("Res. MS = %.9lf  Res.Stdev. = %.9lf\n", s2, std::sqrt(s2));
+    // R-sq, Reg. MS and F may be infinite: F is beside a Res. MS of 0.
+    result = result && !std::isnan(r_sq) && !std::isnan(ssreg / npr) &&
+             !std::isnan(ssreg / (npr * s2)) && std::isfinite(s2) && std::isfinite(std::sqrt(s2));
     for (int k = 0; k < npt; ++k) {
         plain::reg_predict(npr, x[k], par, a, s2, yhat, var);
         std::printf("%d: y = %lf %lf %lf %lf\n", k, y[k], yhat, var, std::sqrt(var));
+        result = result && std::isfinite(y[k]) && std::isfinite(yhat) && std::isfinite(var) &&
+                 std::isfinite(std::sqrt(var));
     }
-    return 0;
+    return result ? 0 : 4;
 }
 
 } // namespace
@@ -107,7 +117,7 @@ int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, d
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return 0;
+        return 2;
 #ifdef _WIN32
     // The same bytes as everywhere: no CR before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -115,7 +125,7 @@ int main(int argc, char** argv)
     std::FILE* f = std::fopen(argv[1], "rb");
     if (!f) {
         std::printf("Error in opening %s\n", argv[1]);
-        return 0;
+        return 2;
     }
     int npt = 0, npr = 0, nc = 0;
     if (std::fscanf(f, "%d %d %d", &npt, &npr, &nc) != 3) {
@@ -134,11 +144,12 @@ int main(int argc, char** argv)
     double ss = 0.0;
     int status = 2;
     if (read_records(f, npt, npr, nc, w, y, x, c, par, ss)) {
-        // A token after the last record: the report stands, status 3.
+        // A token after the last record: the report stands, status 3, which
+        // wins over 4.
         char after;
         bool data_left = std::fscanf(f, " %c", &after) == 1;
         status = fit_and_report(npt, npr, nc, w, y, x, c, par, a, e, ss);
-        if (status == 0 && data_left)
+        if ((status == 0 || status == 4) && data_left)
             status = 3;
     }
     std::fclose(f);

@@ -14,6 +14,8 @@
 //             and 1e146; the weights and the constraints as in g17
 // Every form but the first needs a printf exact to 17 digits, as the C
 // libraries of glibc and MinGW-w64 are.
+#include "tools/random_numbers.h"
+
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -23,16 +25,6 @@
 
 namespace {
 
-// splitmix64: small, fast and fully defined, unlike the distributions of the
-// standard library.
-std::uint64_t next(std::uint64_t& s)
-{
-    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
 // Whole numbers are 64 bits wide on every target, so that the sums below
 // cannot overflow where long is 32 bits.
 typedef std::int64_t whole;
@@ -40,7 +32,7 @@ typedef std::int64_t whole;
 // A whole number in [0, n).
 whole below(std::uint64_t& s, whole n)
 {
-    return static_cast<whole>(next(s) % static_cast<std::uint64_t>(n));
+    return static_cast<whole>(random_below(s, static_cast<std::uint64_t>(n)));
 }
 
 enum form { decimals, g17, e17, huge };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # update_golden.sh [BUILD_DIR]: rewrites the golden files (tests/cli/*.out,
 # *.status and tests/example/) from what the built program and example print
-# now, then shows what changed.  For a deliberate change of the output:
+# now, and the bindings' golden values (tests/bindings/golden, and the data
+# it generates) from what the library gives now, then shows what changed.  For a deliberate change of the output:
 # build, run this, read the diff, commit the files with the change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +20,11 @@ REGFIT_UPDATE_GOLDEN=1 ctest --test-dir "$build" -L golden -E '^memcheck\.' -j 4
     --output-on-failure >&2 || true
   exit 1
 }
-if git diff --quiet -- tests/cli tests/example; then
+bash tests/bindings/golden.sh write "$build/tools/golden_hex" "$build/tools/gen_data" "$PWD" >/dev/null
+golden=(tests/cli tests/example tests/bindings)
+if git diff --quiet -- "${golden[@]}" && [ -z "$(git ls-files --others --exclude-standard -- "${golden[@]}")" ]; then
   echo "the golden files are unchanged"
 else
-  git diff --stat -- tests/cli tests/example
-  git diff -- tests/cli tests/example
+  git status --short -- "${golden[@]}"
+  git diff -- "${golden[@]}"
 fi

@@ -1,12 +1,14 @@
 // The accuracy test: fits the NIST StRD linear least-squares sets through
 // the library as the report does, counts the correct digits of the
 // estimates, the standard errors and the residual SD against NIST's
-// certificates, and holds them to the figures of the README's accuracy
-// tables; or prints those tables as measured.
+// certificates, and holds them to the figures of tests/nist/bounds.tsv; or
+// prints those figures as measured.  Longley is fitted three ways: as NIST
+// stores it (the constant first), with the constant last, and centred and
+// scaled.
 //
-//   nist_accuracy DATA_DIR README    status 0 where every figure measured
-//                                    reaches the README's, 1 otherwise
-//   nist_accuracy --table DATA_DIR   prints the tables in the README's form
+//   nist_accuracy DATA_DIR BOUNDS    status 0 where every figure measured
+//                                    reaches the one in BOUNDS, 1 otherwise
+//   nist_accuracy --table DATA_DIR   prints the rows of BOUNDS as measured
 //
 // A plain program (C stdio, no GoogleTest), so that it runs on every
 // platform the suite is built for.
@@ -14,6 +16,7 @@
 #include "tests/nist/centred.h"
 #include "tests/nist/strd_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -89,9 +92,12 @@ struct fitted {
     double sd;
 };
 
+// The three ways a set is fitted.
+enum way { as_given, constant_last, centred };
+
 // Fits p through the library: b_j and its variance from reg_predict at the
-// unit vector e_j, se_j = sqrt(variance), the residual SD sqrt(s2).  With
-// centre, through fit_centred: the regressors but the first centred and
+// unit vector e_j, se_j = sqrt(variance), the residual SD sqrt(s2).
+// Centred: through fit_centred, the regressors but the first centred and
 // scaled, the results mapped back to the original ones.  False, with a
 // line on standard output, where reg_fit fails.
 bool fit(const char* name, strd_problem p, bool centre, fitted& f)
@@ -130,50 +136,65 @@ bool fit(const char* name, strd_problem p, bool centre, fitted& f)
     return true;
 }
 
-// A table row: its labels, then the figures.
+// The first regressor (the constant) moved to the end, in the data and in
+// the certificate alike.
+void move_first_last(strd_problem& p, strd_certificate& c)
+{
+    std::size_t npr = static_cast<std::size_t>(p.npr);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(p.npt); ++k) {
+        double* row = &p.x[k * npr];
+        std::rotate(row, row + 1, row + npr);
+    }
+    std::rotate(c.estimate.begin(), c.estimate.begin() + 1, c.estimate.end());
+    std::rotate(c.stddev.begin(), c.stddev.begin() + 1, c.stddev.end());
+}
+
+// A row of the bounds: which table, the fit, NIST's difficulty, the figures.
 struct row {
-    std::string labels;  // "Norris | lower"
+    std::string table;       // "sets", or "longley" for the ways Longley is fitted
+    std::string label;       // "Norris", "constant last"
+    std::string difficulty;  // "lower", "average", "higher", or "-"
     figure f[figures];
 };
 
-// A table of the README, between "<!-- NAME -->" and "<!-- end NAME -->".
-struct table {
-    const char* name;
-    const char* header;     // the heading line
-    const char* separator;  // and the one under it
-    std::vector<row> rows;
-};
-
+// A figure as the bounds write it: digits to a tenth, or NaN.
 std::string cell(const figure& f)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%d%s", f.tenths / 10, f.tenths % 10,
-                  f.nan ? " (NaN)" : "");
+    if (f.nan)
+        return "NaN";
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d", f.tenths / 10, f.tenths % 10);
     return text;
 }
 
 std::string row_text(const row& r)
 {
-    std::string text = "| " + r.labels;
+    std::string text = r.table + "\t" + r.label + "\t" + r.difficulty;
     for (const figure& f : r.f)
-        text += " | " + cell(f);
-    return text + " |";
+        text += "\t" + cell(f);
+    return text;
 }
 
-void print_table(const table& t)
+// The row's fit, as messages name it.
+std::string fit_name(const row& r)
 {
-    std::printf("<!-- %s -->\n%s\n%s\n", t.name, t.header, t.separator);
-    for (const row& r : t.rows)
-        std::printf("%s\n", row_text(r).c_str());
-    std::printf("<!-- end %s -->\n", t.name);
+    return r.table == "longley" ? "Longley " + r.label : r.label;
 }
 
-// Measures every set, into the table of the sets and the table of the
-// worked example (Longley as given, and centred and scaled); false where a
-// file cannot be read or a fit fails.
-bool measure(const std::string& dir, table& sets_table, table& example)
+row measured_row(const std::string& table, const std::string& label,
+                 const std::string& difficulty, const fitted& f, const strd_certificate& c)
+{
+    return {table, label, difficulty,
+            {fewest(f.b, c.estimate), fewest(f.se, c.stddev),
+             {tenths(lre(f.sd, c.resid_sd)), std::isnan(f.sd)}}};
+}
+
+// Measures every set, and Longley in each of its ways, into rows; false
+// where a file cannot be read or a fit fails.
+bool measure(const std::string& dir, std::vector<row>& rows)
 {
     bool ok = true;
+    std::vector<row> longley;
     for (const strd_set& set : sets) {
         std::string path = dir + "/" + set.name;
         strd_problem p;
@@ -188,27 +209,27 @@ bool measure(const std::string& dir, table& sets_table, table& example)
             ok = false;
             continue;
         }
-        bool with_example = std::strcmp(set.name, "Longley") == 0;
-        for (int centre = 0; centre <= with_example; ++centre) {
+        bool every_way = std::strcmp(set.name, "Longley") == 0;
+        const char* const labels[] = {"as given", "constant last", "centred and scaled"};
+        for (way w : {as_given, constant_last, centred}) {
+            if (w != as_given && !every_way)
+                break;
+            strd_problem q = p;
+            strd_certificate d = c;
+            if (w == constant_last)
+                move_first_last(q, d);
             fitted f;
-            if (!fit(set.name, p, centre != 0, f)) {
+            if (!fit(set.name, q, w == centred, f)) {
                 ok = false;
                 break;
             }
-            row r = {centre ? "centred and scaled" : set.name,
-                     {fewest(f.b, c.estimate), fewest(f.se, c.stddev),
-                      {tenths(lre(f.sd, c.resid_sd)), std::isnan(f.sd)}}};
-            if (!centre) {
-                sets_table.rows.push_back(r);
-                sets_table.rows.back().labels += std::string(" | ") + set.difficulty;
-            }
-            if (with_example) {
-                example.rows.push_back(r);
-                if (!centre)
-                    example.rows.back().labels = "as given";
-            }
+            if (w == as_given)
+                rows.push_back(measured_row("sets", set.name, set.difficulty, f, d));
+            if (every_way)
+                longley.push_back(measured_row("longley", labels[w], "-", f, d));
         }
     }
+    rows.insert(rows.end(), longley.begin(), longley.end());
     return ok;
 }
 
@@ -243,85 +264,76 @@ bool read_lines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
-// The figures of a documented row: the last cells, each "D.D" with
-// perhaps more after it (compared with the form of the row afterwards);
-// false where a cell does not begin so.
-bool documented_figures(const std::string& line, int (&t)[figures])
+// The figures of a line of the bounds: its last three fields, each "D.D"
+// or "NaN"; false where one is neither or there are fewer fields.
+bool bound_figures(const std::string& line, figure (&f)[figures])
 {
-    std::vector<std::string> cells;
-    std::size_t bar = line.find('|');
-    while (bar != std::string::npos) {
-        std::size_t next = line.find('|', bar + 1);
-        if (next == std::string::npos)
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); ; tab = line.find('\t', start)) {
+        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+        if (tab == std::string::npos)
             break;
-        cells.push_back(line.substr(bar + 1, next - bar - 1));
-        bar = next;
+        start = tab + 1;
     }
-    if (cells.size() < figures)
+    if (fields.size() < figures)
         return false;
     for (int i = 0; i < figures; ++i) {
-        const char* p = cells[cells.size() - figures + static_cast<std::size_t>(i)].c_str();
-        while (*p == ' ')
-            ++p;
-        int whole = 0, digits = 0;
-        for (; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits)
-            whole = whole * 10 + (*p - '0');
-        if (digits == 0 || p[0] != '.' || p[1] < '0' || p[1] > '9')
+        const std::string& t = fields[fields.size() - figures + static_cast<std::size_t>(i)];
+        if (t == "NaN") {
+            f[i] = {0, true};
+            continue;
+        }
+        std::size_t dot = t.find('.');
+        if (dot == std::string::npos || dot == 0 || dot > 2 || dot + 2 != t.size())
             return false;
-        t[i] = whole * 10 + (p[1] - '0');
+        int whole = 0;
+        for (std::size_t k = 0; k < t.size(); ++k)
+            if (k != dot && (t[k] < '0' || t[k] > '9'))
+                return false;
+        for (std::size_t k = 0; k < dot; ++k)
+            whole = whole * 10 + (t[k] - '0');
+        f[i] = {whole * 10 + (t[dot + 1] - '0'), false};
     }
     return true;
 }
 
-// Holds the README's table t.name to the measured t: the same lines, save
-// that a documented figure may be lower than the one measured (a note says
-// so), never higher.  Returns the number of failures, each printed.
-int check_table(const std::vector<std::string>& readme, const table& t)
+// Holds the bounds' rows (comments and blank lines aside) to the measured
+// ones: the same rows in the same order, each measured figure at least the
+// bound, and a NaN just where the bounds say NaN; a figure above its bound
+// is noted.  Returns the number of failures, each printed.
+int check_bounds(const char* path, const std::vector<std::string>& lines,
+                 const std::vector<row>& measured)
 {
-    std::string begin = std::string("<!-- ") + t.name + " -->";
-    std::string end = std::string("<!-- end ") + t.name + " -->";
-    std::size_t i = 0;
-    while (i < readme.size() && readme[i] != begin)
-        ++i;
-    std::size_t first = i + 1;
-    while (i < readme.size() && readme[i] != end)
-        ++i;
-    if (i == readme.size()) {
-        std::printf("FAIL: the README has no lines between %s and %s\n", begin.c_str(),
-                    end.c_str());
-        return 1;
-    }
-    std::vector<std::string> lines(readme.begin() + static_cast<std::ptrdiff_t>(first),
-                                   readme.begin() + static_cast<std::ptrdiff_t>(i));
-    if (lines.size() != t.rows.size() + 2 || lines[0] != t.header || lines[1] != t.separator) {
-        std::printf("FAIL: the README's %s is not the heading and one row for each of %d\n",
-                    t.name, static_cast<int>(t.rows.size()));
+    std::vector<std::string> bounds;
+    for (const std::string& line : lines)
+        if (!line.empty() && line[0] != '#')
+            bounds.push_back(line);
+    if (bounds.size() != measured.size()) {
+        std::printf("FAIL: %s has %d rows, not one for each of the %d fits measured\n", path,
+                    static_cast<int>(bounds.size()), static_cast<int>(measured.size()));
         return 1;
     }
     int failures = 0;
-    for (std::size_t k = 0; k < t.rows.size(); ++k) {
-        const row& measured = t.rows[k];
-        const std::string& line = lines[k + 2];
-        row documented = measured;
-        int doc[figures];
-        if (documented_figures(line, doc))
-            for (int f = 0; f < figures; ++f)
-                documented.f[f].tenths = doc[f];
-        if (row_text(documented) != line) {
-            std::printf("FAIL: the README's %s has\n  %s\nwhere the form is\n  %s\n", t.name,
-                        line.c_str(), row_text(measured).c_str());
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const row& m = measured[k];
+        row bound = m;
+        if (!bound_figures(bounds[k], bound.f) || row_text(bound) != bounds[k] ||
+            bound.f[0].nan != m.f[0].nan || bound.f[1].nan != m.f[1].nan ||
+            bound.f[2].nan != m.f[2].nan) {
+            std::printf("FAIL: %s has\n  %s\nwhere the row measured is\n  %s\n", path,
+                        bounds[k].c_str(), row_text(m).c_str());
             ++failures;
             continue;
         }
         for (int f = 0; f < figures; ++f) {
-            int m = measured.f[f].tenths, d = documented.f[f].tenths;
-            if (m == d)
+            int got = m.f[f].tenths, bound_tenths = bound.f[f].tenths;
+            if (got == bound_tenths)
                 continue;
-            std::string name = measured.labels.substr(0, measured.labels.find(" |"));
-            std::printf("%s: %s, %s: %s measured, %s documented\n", m < d ? "FAIL" : "note",
-                        name.c_str(), figure_names[f], cell(measured.f[f]).c_str(),
-                        cell(documented.f[f]).c_str());
-            failures += m < d;
+            std::printf("%s: %s, %s: %s measured, %s the bound\n", got < bound_tenths ? "FAIL" : "note",
+                        fit_name(m).c_str(), figure_names[f], cell(m.f[f]).c_str(),
+                        cell(bound.f[f]).c_str());
+            failures += got < bound_tenths;
         }
     }
     return failures;
@@ -333,36 +345,26 @@ int main(int argc, char** argv)
 {
     bool print = argc == 3 && std::strcmp(argv[1], "--table") == 0;
     if (argc != 3) {
-        std::printf("usage: nist_accuracy DATA_DIR README | nist_accuracy --table DATA_DIR\n");
+        std::printf("usage: nist_accuracy DATA_DIR BOUNDS | nist_accuracy --table DATA_DIR\n");
         return 2;
     }
-    table sets_table = {"accuracy table",
-                        "| Set | NIST difficulty | Estimates | Standard errors | Residual SD |",
-                        "|---|---|---|---|---|", {}};
-    table example = {"accuracy example",
-                     "| Longley | Estimates | Standard errors | Residual SD |", "|---|---|---|---|",
-                     {}};
-    bool measured = measure(print ? argv[2] : argv[1], sets_table, example);
-    if (print) {
-        if (measured) {
-            print_table(sets_table);
-            std::printf("\n");
-            print_table(example);
-        }
+    std::vector<row> rows;
+    bool measured = measure(print ? argv[2] : argv[1], rows);
+    if (print || measured)
+        for (const row& r : rows)
+            std::printf("%s\n", row_text(r).c_str());
+    if (print || !measured)
         return measured ? 0 : 1;
-    }
 
-    std::vector<std::string> readme;
-    if (!measured || !read_lines(argv[2], readme))
+    std::vector<std::string> lines;
+    if (!read_lines(argv[2], lines))
         return 1;
-    print_table(sets_table);
-    print_table(example);
-    int failures = check_table(readme, sets_table) + check_table(readme, example);
+    int failures = check_bounds(argv[2], lines, rows);
     if (failures > 0) {
-        std::printf("FAIL: %d of the README's rows or figures disagree with the digits measured\n",
-                    failures);
+        std::printf("FAIL: %d of the rows or figures of %s disagree with the digits measured\n",
+                    failures, argv[2]);
         return 1;
     }
-    std::printf("every set has at least the digits the README states\n");
+    std::printf("every fit keeps at least the digits of %s\n", argv[2]);
     return 0;
 }

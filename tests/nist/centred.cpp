@@ -1,6 +1,6 @@
 // Fitting with the regressors centred and scaled, and the estimates of the
-// original regressors from that fit: the worked example of the README's
-// accuracy section, which shows this file from its first function on.
+// original regressors from that fit: the worked example of
+// docs/accuracy.md, which shows this file from its first function on.
 #include "tests/nist/centred.h"
 
 #include "regfit/regfit.h"

@@ -1,6 +1,6 @@
 // Fitting with the regressors centred and scaled, and the estimates of the
-// original regressors from that fit: the worked example of the README's
-// accuracy section.
+// original regressors from that fit: the worked example of
+// docs/accuracy.md.
 #ifndef TESTS_NIST_CENTRED_H
 #define TESTS_NIST_CENTRED_H
 

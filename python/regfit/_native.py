@@ -1,0 +1,133 @@
+"""The C interface of regfit (regfit_c.h) through ctypes: finding and loading
+the library, the prototypes of its functions, and result codes as exceptions.
+
+ctypes releases the global interpreter lock for the length of every call
+into the library, so fits and predictions on several threads run at once.
+
+The library is looked for in this order, and the first found is used:
+
+1. the file named by the environment variable REGFIT_C_LIBRARY, and then
+   only that (the test suite points it at a build of its own);
+2. the copy built into the package (``_libregfit_c.so`` beside this file),
+   which pip and wheel installs carry, made from the same sources as the
+   package's own version;
+3. the system's library under its SONAME (``libregfit_c.so.1``, found by the
+   loader in the system's folders), which the Debian package python3-regfit
+   relies on: it carries no copy of its own.
+"""
+import ctypes
+import os
+import sys
+
+from .errors import error_for
+
+# The interface this package is written against: the major version must be
+# the library's, and the library's minor version at least this one.
+VERSION_MAJOR = 1
+VERSION_MINOR = 1
+
+ROW_MAJOR = 101
+COL_MAJOR = 102
+UNCONSTRAINED = 0
+CONSTRAINED = 1
+OK = 0
+SINGULAR = 1
+NULL_ARRAY = 9
+TOO_LARGE = 10
+NO_MEMORY = 11
+NSTATS = 6
+INT_MAX = 2**31 - 1
+
+_BUNDLED = "_regfit_c.dll" if sys.platform == "win32" else "_libregfit_c.so"
+_SYSTEM = {"win32": "regfit_c.dll", "darwin": "libregfit_c.1.dylib"}.get(sys.platform,
+                                                                         "libregfit_c.so.1")
+
+
+class Problem(ctypes.Structure):
+    """struct regfit_problem."""
+    _fields_ = [("npt", ctypes.c_int), ("npr", ctypes.c_int), ("nc", ctypes.c_int),
+                ("w", ctypes.POINTER(ctypes.c_double)), ("y", ctypes.POINTER(ctypes.c_double)),
+                ("x", ctypes.POINTER(ctypes.c_double)), ("c", ctypes.POINTER(ctypes.c_double)),
+                ("d", ctypes.POINTER(ctypes.c_double)), ("ss", ctypes.c_double),
+                ("data_left", ctypes.c_int)]
+
+
+def _candidates():
+    named = os.environ.get("REGFIT_C_LIBRARY")
+    if named:
+        return [named]
+    bundled = os.path.join(os.path.dirname(os.path.abspath(__file__)), _BUNDLED)
+    return ([bundled] if os.path.exists(bundled) else []) + [_SYSTEM]
+
+
+def _load():
+    tried = []
+    for name in _candidates():
+        try:
+            return ctypes.CDLL(name), name
+        except OSError as e:
+            tried.append(f"{name} ({e})")
+    raise ImportError("regfit: the C library of regfit could not be loaded; tried "
+                      + "; ".join(tried) + ". Install the package with pip (which builds its"
+                      " own copy), or the system's libregfit_c.so.1 (Debian: libregfit-c1).")
+
+
+_lib, LIBRARY = _load()
+
+_int, _dbl, _ptr, _size = ctypes.c_int, ctypes.c_double, ctypes.c_void_p, ctypes.c_size_t
+_problem_ptr = ctypes.POINTER(Problem)
+
+
+def _declare(name, restype, *argtypes):
+    function = getattr(_lib, name)
+    function.restype, function.argtypes = restype, list(argtypes)
+    return function
+
+
+# Arrays pass as addresses (c_void_p): an int, or None for a null pointer.
+version = _declare("regfit_version", ctypes.c_char_p)
+strerror = _declare("regfit_strerror", ctypes.c_char_p, _int)
+fit = _declare("regfit_fit", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr, _int,
+               _ptr, _ptr, _ptr, _int, _ptr, _ptr, _ptr)
+fit_work = _declare("regfit_fit_work", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr,
+                    _int, _ptr, _ptr, _ptr, _int, _ptr, _ptr, _ptr, _ptr,
+                    ctypes.POINTER(_size))
+predict = _declare("regfit_predict", _int, _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr,
+                   _int, _dbl, _ptr, _ptr)
+covariance = _declare("regfit_covariance", _int, _int, _int, _int, _ptr, _ptr, _int, _dbl, _ptr,
+                      _int)
+statistics = _declare("regfit_statistics", _int, _int, _int, _ptr, _ptr, _dbl, _dbl, _ptr)
+report_is_result = _declare("regfit_report_is_result", _int, _int, _int, _ptr, _ptr, _ptr, _ptr,
+                            _ptr, _ptr, ctypes.POINTER(_int))
+read_problem = _declare("regfit_read_problem", _int, ctypes.c_char_p, _problem_ptr,
+                        ctypes.c_char_p, _size)
+read_problem_text = _declare("regfit_read_problem_text", _int, ctypes.c_char_p, _size,
+                             _problem_ptr, ctypes.c_char_p, _size)
+free_problem = _declare("regfit_free_problem", None, _problem_ptr)
+
+LIBRARY_VERSION = version().decode("ascii")
+
+
+def _check_version():
+    try:
+        major, minor = (int(part) for part in LIBRARY_VERSION.split(".")[:2])
+    except ValueError:
+        major, minor = -1, -1
+    if major != VERSION_MAJOR or minor < VERSION_MINOR:
+        raise ImportError(f"regfit: {LIBRARY} is version {LIBRARY_VERSION}; this package needs"
+                          f" {VERSION_MAJOR}.{VERSION_MINOR} or a later {VERSION_MAJOR}.x")
+
+
+_check_version()
+
+
+def message(code):
+    """regfit_strerror's sentence for a result code."""
+    return strerror(code).decode("ascii", "replace")
+
+
+def raise_for(code, context):
+    """Raises the exception of a result code other than REGFIT_OK, its
+    message the library's sentence and then the context (the call)."""
+    if code != OK:
+        raise error_for(code, f"{message(code)} ({context})")

@@ -1,0 +1,130 @@
+"""What the tests of the Python package share: the source tree, the golden
+files that the C++ library writes (tests/bindings/golden/*.hex, see
+tests/bindings/README.md), and the figures of a fit named as they name them.
+
+The tests run against the package that Python imports: in the source tree
+(PYTHONPATH=python) with REGFIT_C_LIBRARY naming a CMake build's library, as
+the ctest case python.pytest runs them, or an installed package with its own
+copy.  FITREPORT names the program for the tests that run it; without it
+they are skipped, saying so.  REGFIT_LAUNCHER, its words separated by "|",
+is the command that runs the programs and the Python of the tests: an
+emulator in a cross build, or nothing.
+"""
+import os
+import struct
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+TREE = Path(__file__).resolve().parents[2]
+GOLDEN = TREE / "tests" / "bindings" / "golden"
+LAUNCHER = [word for word in os.environ.get("REGFIT_LAUNCHER", "").split("|") if word]
+
+
+def run(program, *args, **options):
+    """subprocess.run of a program of the tests' machine, under the launcher."""
+    return subprocess.run(LAUNCHER + [str(program), *map(str, args)], **options)
+
+
+def run_python(*args, **options):
+    """This Python, with this process's module path, on args."""
+    env = dict(options.pop("env", os.environ), PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    return run(sys.executable, *args, env=env, **options)
+
+
+def bits(v):
+    """A double as the golden files write it: its 64 bits in hex, every NaN
+    "nan" (its sign and payload are the machine's)."""
+    v = float(v)
+    return "nan" if v != v else struct.pack(">d", v).hex()
+
+
+def read_golden(path):
+    """The lines of a golden file as a dict, name -> value text."""
+    values = {}
+    for line in Path(path).read_text().splitlines():
+        name, value = line.split(" ", 1)
+        values[name] = value
+    return values
+
+
+def golden_files():
+    files = sorted(GOLDEN.glob("*.hex"))
+    assert files, f"no golden files in {GOLDEN}"
+    return files
+
+
+def golden_params(select=None):
+    """The golden files as pytest parameters, each named for its problem;
+    select(values) picks some."""
+    chosen = []
+    for path in golden_files():
+        values = read_golden(path)
+        if select is None or select(values):
+            chosen.append(pytest.param(values, id=path.stem))
+    return chosen
+
+
+def figures(result):
+    """Every figure of a fit under the golden files' names, as bits."""
+    out = {}
+    npr, nc, npt = result.npr, result.nc, result.nobs
+    for j in range(npr):
+        out[f"estimate[{j}]"] = bits(result.params[j])
+    for q in range(nc):
+        out[f"multiplier[{q}]"] = bits(result.multipliers[q])
+    out["s2"], out["sumw"] = bits(result.s2), bits(result.sumw)
+    for j in range(npr):
+        out[f"se[{j}]"] = bits(result.bse[j])
+    for j in range(npr):
+        out[f"se_constrained[{j}]"] = bits(result.bse_constrained[j])
+    for name, kind in (("cov", "unconstrained"), ("cov_constrained", "constrained")):
+        cov = result.cov_params(kind)
+        for i in range(npr):
+            for j in range(npr):
+                out[f"{name}[{i}][{j}]"] = bits(cov[i, j])
+    for name in ("ss", "rsq", "reg_ms", "f", "res_ms", "res_stdev"):
+        attribute = {"rsq": "rsquared", "reg_ms": "mse_model", "f": "fvalue",
+                     "res_ms": "mse_resid"}.get(name, name)
+        out[name] = bits(getattr(result, attribute))
+    values = result.fittedvalues  # the values alone, asked for before predict()
+    fitted = result.predict()
+    constrained = result.predict(kind="constrained")
+    assert list(map(bits, fitted.values)) == list(map(bits, values)), "fittedvalues"
+    for k in range(npt):
+        out[f"resid[{k}]"] = bits(result.resid[k])
+        out[f"fitted[{k}]"] = bits(values[k])
+        out[f"var[{k}]"] = bits(fitted.variances[k])
+        out[f"var_constrained[{k}]"] = bits(constrained.variances[k])
+    return out
+
+
+def expected_figures(golden):
+    """The figures of a golden file, without its header lines."""
+    header = ("source", "npt", "npr", "nc", "data_left", "result")
+    return {name: value for name, value in golden.items() if name not in header}
+
+
+def assert_same_bits(actual, expected):
+    wrong = [f"{name}: {actual.get(name)} where the C++ library gives {value}"
+             for name, value in expected.items() if actual.get(name) != value]
+    extra = sorted(set(actual) - set(expected))
+    assert not wrong and not extra, "\n".join(wrong[:12] + [f"not in the golden file: {extra}"])
+
+
+@pytest.fixture
+def fitreport():
+    """The fitreport program of the build, from FITREPORT."""
+    program = os.environ.get("FITREPORT")
+    if not program:
+        pytest.skip("FITREPORT does not name the fitreport program (the ctest case sets it)")
+    return program
+
+
+def line_problem():
+    """The README's straight line through four points, with b0 + b1 = 3."""
+    X = np.array([[1.0, 0.0], [1.0, 1.0], [1.0, 2.0], [1.0, 3.0]])
+    return X, np.array([1.0, 3.0, 4.0, 8.0]), np.array([[1.0, 1.0]]), np.array([3.0])

@@ -1,0 +1,67 @@
+"""Every figure of every problem of the test suite equals the C++ library's
+to the last bit: read with read_problem, fitted by Problem.fit (the
+header's counts, as the program fits them), and held to the golden files
+that the C++ library writes."""
+import warnings
+
+import numpy as np
+import pytest
+
+import regfit
+from conftest import TREE, assert_same_bits, bits, expected_figures, figures, golden_params
+
+
+def read(golden):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        problem = regfit.read_problem(TREE / golden["source"])
+    left = [w for w in caught if issubclass(w.category, regfit.DataLeftWarning)]
+    assert len(left) == int(golden["data_left"]), [str(w.message) for w in caught]
+    assert (problem.npt, problem.npr, problem.nc) == tuple(
+        int(golden[n]) for n in ("npt", "npr", "nc"))
+    assert problem.data_left == (golden["data_left"] == "1")
+    return problem
+
+
+@pytest.mark.parametrize("golden", golden_params())
+def test_every_figure_is_the_cpp_librarys(golden):
+    problem = read(golden)
+    code = int(golden["result"])
+    if code != 0:
+        with pytest.raises(regfit.RegfitError) as failure:
+            problem.fit()
+        assert failure.value.code == code
+        assert type(failure.value) is regfit.errors.ERRORS[code]
+        return
+    assert_same_bits(figures(problem.fit()), expected_figures(golden))
+    # The echo's ss, read with the problem, is the statistics' ss.
+    assert bits(problem.ss) == golden["ss"]
+
+
+@pytest.mark.parametrize("golden", golden_params(
+    lambda g: g["result"] == "0" and int(g["nc"]) == 0 and int(g["npt"]) > 0))
+def test_fit_of_the_arrays_is_the_fit_of_the_file(golden):
+    """regfit.fit on the arrays read gives the program's fit (problems
+    without constraints, whose shapes say their counts)."""
+    problem = read(golden)
+    result = regfit.fit(problem.X, problem.y, problem.weights)
+    assert_same_bits(figures(result), expected_figures(golden))
+
+
+def test_the_golden_files_cover_constraints_weights_and_every_kind_of_result():
+    goldens = [g.values[0] for g in golden_params()]
+    results = {g["result"] for g in goldens}
+    assert {"0", "1", "2", "3", "4", "5"} <= results
+    assert any(int(g["nc"]) > 0 and g["result"] == "0" for g in goldens)
+    assert any(g["data_left"] == "1" for g in goldens)
+    assert any(int(g["npt"]) >= 200 and int(g["npr"]) >= 20 for g in goldens)
+
+
+def test_predictions_at_the_unit_vectors_are_the_estimates_and_their_standard_errors():
+    problem = read(golden_params(lambda g: g["source"].endswith("gen-60-4-2-7.dat"))[0].values[0])
+    result = problem.fit()
+    unit = result.predict(np.eye(result.npr))
+    assert unit.values.tobytes() == result.params.tobytes()
+    assert unit.se.tobytes() == result.bse.tobytes()
+    constrained = result.predict(np.eye(result.npr), kind="constrained")
+    assert constrained.se.tobytes() == result.bse_constrained.tobytes()

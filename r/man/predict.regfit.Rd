@@ -1,0 +1,53 @@
+% predict() of a fit.
+\name{predict.regfit}
+\alias{predict.regfit}
+\title{Predictions with Standard Errors and Intervals}
+\description{
+  Predicted values of a fit at its own observations or at new data, with
+  their standard errors and confidence or prediction intervals, from the
+  library's variances or those under the constraints.
+}
+\usage{
+\method{predict}{regfit}(object, newdata, se.fit = FALSE,
+        interval = c("none", "confidence", "prediction"), level = 0.95,
+        type = c("unconstrained", "constrained"), weights = 1,
+        na.action = na.pass, \dots)
+}
+\arguments{
+  \item{object}{a fit of \code{\link{regfit}} or \code{\link{regfit.fit}}.}
+  \item{newdata}{a data frame with the variables of the formula, or for a
+    fit of \code{regfit.fit} a matrix (or a vector, one row) with a column
+    for each coefficient, matched by name where named; the fit's own
+    observations when missing.}
+  \item{se.fit}{whether to give the standard errors too.}
+  \item{interval}{no interval, a confidence interval of the predicted
+    value, or a prediction interval of a new observation.}
+  \item{level}{the level of the intervals.}
+  \item{type}{the variance: \code{"unconstrained"},
+    \eqn{s^2 x'(X'WX)^{-1}x}, the library's and \command{fitreport}'s, or
+    \code{"constrained"}, \eqn{s^2 x'Gx} under the constraints (see
+    \code{\link{vcov.regfit}}).}
+  \item{weights}{the weights of the new observations for prediction
+    intervals, whose variance is \eqn{s^2/w} added to that of the predicted
+    value.}
+  \item{na.action}{what to do with missing values in \code{newdata}.}
+  \item{\dots}{not used.}
+}
+\value{
+  The predicted values (with \code{interval}, a matrix with the columns
+  \code{fit}, \code{lwr} and \code{upr}), or with \code{se.fit = TRUE} a
+  list of \code{fit}, \code{se.fit}, \code{df} (the residual degrees of
+  freedom) and \code{residual.scale} (\eqn{s}), as
+  \code{\link[stats]{predict.lm}} gives.  At the fit's own observations,
+  the predicted values and their variances are those that
+  \command{fitreport} prints, bit for bit; with \code{na.exclude} they are
+  padded with \code{NA}.
+}
+\seealso{\code{\link{regfit}}, \code{\link{vcov.regfit}}.}
+\examples{
+fit <- regfit(dist ~ speed, cars, constraints = "(Intercept) = 0")
+new <- data.frame(speed = c(10, 20))
+predict(fit, new, se.fit = TRUE)
+predict(fit, new, interval = "prediction", type = "constrained")
+}
+\keyword{regression}

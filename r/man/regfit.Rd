@@ -1,0 +1,127 @@
+% The formula interface of the package: regfit().
+\name{regfit}
+\alias{regfit}
+\title{Weighted Least Squares under Linear Equality Constraints}
+\description{
+  Fits a linear model by weighted least squares with frequency weights,
+  subject to linear equality constraints \eqn{C b = d} on its coefficients
+  \eqn{b}, through the \pkg{regfit} library: every estimate, variance and
+  statistic is the library's, the same to the last bit on every machine.
+}
+\usage{
+regfit(formula, data, weights, subset, na.action, constraints = NULL,
+       contrasts = NULL, model = TRUE)
+}
+\arguments{
+  \item{formula}{a model formula, as for \code{\link[stats]{lm}}: the design
+    is built by \code{\link[stats]{model.frame}} and
+    \code{\link[stats]{model.matrix}}, with factors, interactions and
+    \code{- 1} for no intercept.}
+  \item{data}{an optional data frame with the variables of the formula.}
+  \item{weights}{optional frequency weights, finite and not negative: a
+    weight of 2 counts as two observations (see Details).}
+  \item{subset}{an optional vector choosing the observations to use.}
+  \item{na.action}{what to do with missing values, as for
+    \code{\link[stats]{lm}}: \code{\link[stats]{na.omit}} leaves them out,
+    \code{\link[stats]{na.exclude}} leaves them out and pads residuals,
+    fitted values and predictions with \code{NA} where they were.}
+  \item{constraints}{\code{NULL} (none); a character vector of equations,
+    one for each constraint, such as \code{"x1 + x2 = 3"},
+    \code{"2*x1 - x3 = 0"} or \code{"(Intercept) = 0"}; or a numeric matrix
+    with one row for each constraint and columns named like the
+    coefficients (missing coefficients count 0), its values \eqn{d} in
+    \code{attr(constraints, "d")} (0 where that is absent).  See Details.}
+  \item{contrasts}{an optional list of contrasts, as for
+    \code{\link[stats]{lm}}.}
+  \item{model}{whether the fit keeps the model frame.}
+}
+\details{
+  The fit solves the bordered normal equations
+  \deqn{\left[\begin{array}{cc} X'WX & C' \\ C & 0 \end{array}\right]
+        \left[\begin{array}{c} b \\ \lambda \end{array}\right] =
+        \left[\begin{array}{c} X'Wy \\ d \end{array}\right]}{[X'WX C'; C 0] (b, lambda) = (X'Wy, d)}
+  for the estimates \eqn{b} and the multipliers \eqn{\lambda}.  The
+  residual mean square \eqn{s^2} is the weighted sum of squared residuals
+  divided by the residual degrees of freedom \eqn{W - p + q}, \eqn{W} the
+  weight total, \eqn{p} the number of coefficients and \eqn{q} the number of
+  constraints.
+
+  \strong{Weights} are frequency weights: the degrees of freedom come from
+  the weight total, not from the number of rows, so the fit with weights
+  equals \code{lm}'s fit of the data with each row repeated as often as its
+  weight says.  Inverse-variance weights (\code{lm}'s \code{weights}) are no
+  frequencies: scale them to sum to the number of observations,
+  \code{w <- length(w) * w / sum(w)}, and the standard errors are
+  \code{lm}'s, which no scaling of the weights changes.
+
+  \strong{Equations} are sums of terms on either side of one \code{=}, each
+  term a coefficient name, a number, or a number and a name with \code{*}
+  between them (either way round), each with an optional sign.  A name is
+  the longest coefficient name that stands there followed by the end of the
+  equation, a space or one of \code{+ - * =}; a name in backquotes is taken
+  as it stands.  Names move to the left, numbers to the right:
+  \code{"x1 = 2*x2 + 1"} is the row \code{x1 - 2 x2} with the value 1.  An
+  unknown name is an error that lists the coefficients.
+
+  The factorization does not pivot: two identical regressors, or two
+  identical constraints, give an exact zero pivot and the error
+  \code{regfit_singular}, even where the constraints would make the
+  coefficients identifiable.
+
+  Regressors, observations and weights must be finite; the error names the
+  first row where one is not.  The library's result codes are errors of
+  the classes \code{c("regfit_<name>", "regfit_error", "error",
+  "condition")}, the code in their \code{code} element:
+  \code{regfit_singular} (1), \code{regfit_nonpositive_npr} (3, a model
+  without coefficients), \code{regfit_too_few_observations} (4, fewer rows
+  than coefficients), \code{regfit_too_many_constraints} (5) and the codes
+  of the C interface (6 to 13, \code{regfit_no_memory} among them).  A bad
+  argument is an error of class \code{regfit_argument_error}.
+}
+\value{
+  An object of class \code{"regfit"}, a list with
+  \item{coefficients}{the estimates, named.}
+  \item{residuals}{the residuals \eqn{y - Xb}, not weighted.}
+  \item{fitted.values}{the predicted values \eqn{Xb}.}
+  \item{weights}{the weights given, or \code{NULL}.}
+  \item{s2}{the residual mean square.}
+  \item{sumw}{the weight total.}
+  \item{df.residual}{the residual degrees of freedom, \code{sumw - npr + nc}.}
+  \item{multipliers}{the multipliers \eqn{\lambda} of the constraints.}
+  \item{constraints}{\code{list(C, d)}: the constraint matrix, its columns
+    named like the coefficients, and its values.}
+  \item{statistics}{the figures of the report program's statistics lines:
+    \code{ss} (the weighted sum of squares of \eqn{y} about zero),
+    \code{rsq} (the uncentred R-squared), \code{reg.ms}, \code{F},
+    \code{res.ms} (\eqn{s^2}) and \code{res.stdev} (\eqn{s}).}
+  \item{npr, nc}{the numbers of coefficients and of constraints.}
+  \item{x, y}{the design matrix and the observations.}
+  \item{call, terms, model, na.action, contrasts, xlevels}{as in
+    \code{\link[stats]{lm}}.}
+  and the solution and factors of the bordered matrix, for the variances.
+}
+\seealso{
+  \code{\link{regfit.fit}} for matrices; \code{\link{summary.regfit}},
+  \code{\link{vcov.regfit}}, \code{\link{predict.regfit}} and
+  \code{\link{regfit-methods}}.
+}
+\examples{
+# A straight line through four points under b0 + b1 = 3.
+d <- data.frame(t = 0:3, y = c(1, 3, 4, 8))
+fit <- regfit(y ~ t, d, constraints = "(Intercept) + t = 3")
+fit
+summary(fit)
+
+# Without constraints and with frequency weights, lm on the repeated rows.
+w <- c(1, 2, 1, 3)
+fit <- regfit(y ~ t, d, weights = w)
+ref <- lm(y ~ t, d[rep(1:4, w), ])
+all.equal(coef(fit), coef(ref))
+all.equal(vcov(fit), vcov(ref))
+
+# Constraints as a matrix, with the values as its attribute.
+C <- rbind(c("(Intercept)" = 1, t = 1))
+attr(C, "d") <- 3
+coef(regfit(y ~ t, d, constraints = C))
+}
+\keyword{regression}

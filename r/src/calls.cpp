@@ -1,0 +1,314 @@
+// The package's calls into the C interface: R's vectors in, R's vectors out,
+// each result code handed back to R, which turns it into a condition.
+#include "regfit_c/regfit_c.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#define R_NO_REMAP
+#include <R.h>
+#include <Rinternals.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "calls.h"
+
+namespace {
+
+// A list of n values under the names given; its elements are set by the
+// caller (SET_VECTOR_ELT), so each is protected as soon as it is made.
+SEXP named_list(int n, const char* const* names)
+{
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, n));
+    SEXP nm = PROTECT(Rf_allocVector(STRSXP, n));
+    for (int i = 0; i < n; ++i)
+        SET_STRING_ELT(nm, i, Rf_mkChar(names[i]));
+    Rf_setAttrib(list, R_NamesSymbol, nm);
+    UNPROTECT(2);
+    return list;
+}
+
+int nonnegative(int n) { return n > 0 ? n : 0; }
+
+constexpr std::uint64_t exponent_bits = 0x7ff0000000000000u;
+
+// Elements of a block of a vector that is searched for a bad value: one
+// pass over the block without a branch, then the search where it has one.
+constexpr R_xlen_t block_rows = 1024;
+
+// The index, from 1, of the first of v[0..n) that is not finite (or, with
+// negative_too, is below 0); 0 where there is none.
+R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
+
+// The workspace of a fit, from the heap: *block, to be freed, and the
+// workspace within it (null where the heap refuses).  On Linux one of 4 MiB
+// or more starts on a 2 MiB boundary and is advised into transparent huge
+// pages, as numpy advises its large arrays: the heap's new 4 KiB pages each
+// cost a fault on first touch, and the 88 MB of a fit of 1e6 x 10 in R's
+// column-major order (its row-major copy, and the row pointers) would fault
+// for longer than the fit takes.
+void* take_workspace(std::size_t bytes, void*& block);
+
+// Whether every value of the design x is finite, known from the estimates
+// b and the residuals r of a fit of finite observations where they are all
+// finite: a value of x that is not makes its term b_j*x_kj an infinity or a
+// NaN (b_j finite), and r_k, from which the terms are subtracted in turn,
+// stays one.  Otherwise x is searched (a finite design can overflow in r).
+bool finite_design(const double* x, int npt, int npr, const double* b, const double* r);
+
+// A column-major rows x cols matrix from the row-major block m (null when
+// either is 0).
+SEXP matrix_from_rows(const double* m, int rows, int cols)
+{
+    int r = nonnegative(rows), k = nonnegative(cols);
+    SEXP out = Rf_allocMatrix(REALSXP, r, k);
+    double* o = REAL(out);
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < k; ++j)
+            o[i + static_cast<R_xlen_t>(j) * r] = m[static_cast<R_xlen_t>(i) * k + j];
+    return out;
+}
+
+SEXP vector_from(const double* v, int n)
+{
+    SEXP out = Rf_allocVector(REALSXP, nonnegative(n));
+    if (n > 0)
+        std::memcpy(REAL(out), v, static_cast<size_t>(n) * sizeof(double));
+    return out;
+}
+
+// What the reading of a problem leaves, for R_ExecWithCleanup.
+struct read_result {
+    int code;
+    char message[2048];
+    regfit_problem problem;
+};
+
+SEXP problem_to_list(void* data)
+{
+    const read_result* r = static_cast<const read_result*>(data);
+    const regfit_problem& p = r->problem;
+    static const char* const names[] = {"code", "message", "npt", "npr", "nc", "w", "y",
+                                        "x", "C", "d", "data_left"};
+    SEXP list = PROTECT(named_list(11, names));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(r->code));
+    SET_VECTOR_ELT(list, 1, Rf_mkString(r->message));
+    SET_VECTOR_ELT(list, 2, Rf_ScalarInteger(p.npt));
+    SET_VECTOR_ELT(list, 3, Rf_ScalarInteger(p.npr));
+    SET_VECTOR_ELT(list, 4, Rf_ScalarInteger(p.nc));
+    SET_VECTOR_ELT(list, 5, vector_from(p.w, p.npt));
+    SET_VECTOR_ELT(list, 6, vector_from(p.y, p.npt));
+    SET_VECTOR_ELT(list, 7, matrix_from_rows(p.x, p.npt, p.npr));
+    SET_VECTOR_ELT(list, 8, matrix_from_rows(p.c, p.nc, p.npr));
+    SET_VECTOR_ELT(list, 9, vector_from(p.d, p.nc));
+    SET_VECTOR_ELT(list, 10, Rf_ScalarLogical(p.data_left));
+    UNPROTECT(1);
+    return list;
+}
+
+void free_problem(void* data)
+{
+    regfit_free_problem(&static_cast<read_result*>(data)->problem);
+}
+
+// The bits of v: a double whose exponent bits are all ones is an infinity
+// or a NaN.
+bool not_finite(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & exponent_bits) == exponent_bits;
+}
+
+// Whether any of v[0..n) is not finite (or, with negative_too, below 0),
+// over a block short enough to stay in the cache, without a branch.
+bool block_bad(const double* v, R_xlen_t n, bool negative_too)
+{
+    bool bad = false;
+    for (R_xlen_t i = 0; i < n; ++i)
+        bad |= not_finite(v[i]);
+    if (negative_too)
+        for (R_xlen_t i = 0; i < n; ++i)
+            bad |= v[i] < 0;
+    return bad;
+}
+
+R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too)
+{
+    for (R_xlen_t start = 0; start < n; start += block_rows) {
+        R_xlen_t len = n - start < block_rows ? n - start : block_rows;
+        if (!block_bad(v + start, len, negative_too))
+            continue;
+        for (R_xlen_t i = start; i < start + len; ++i)
+            if (not_finite(v[i]) || (negative_too && v[i] < 0))
+                return i + 1;
+    }
+    return 0;
+}
+
+void* take_workspace(std::size_t bytes, void*& block)
+{
+    const std::size_t huge = std::size_t(1) << 21;
+    bool advise = false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    advise = bytes >= 2 * huge;
+#endif
+    std::size_t extra = advise ? huge : 0;
+    block = bytes <= SIZE_MAX - extra ? std::malloc(bytes + extra) : nullptr;
+    if (!block || !advise)
+        return block;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t aligned = (start + huge - 1) & ~static_cast<std::uintptr_t>(huge - 1);
+    void* work = reinterpret_cast<char*>(block) + (aligned - start);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Advice only: where the system keeps no huge pages, nothing changes.
+    madvise(work, bytes & ~(huge - 1), MADV_HUGEPAGE);
+#endif
+    return work;
+}
+
+bool finite_design(const double* x, int npt, int npr, const double* b, const double* r)
+{
+    if (first_bad(b, npr, false) == 0 && first_bad(r, npt, false) == 0)
+        return true;
+    return first_bad(x, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
+}
+
+} // namespace
+
+SEXP regfit_r_first_bad(SEXP v, SEXP weights)
+{
+    return Rf_ScalarReal(static_cast<double>(first_bad(REAL(v), XLENGTH(v),
+                                                       Rf_asLogical(weights) == TRUE)));
+}
+
+SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
+{
+    int npt = INTEGER(counts)[0], npr = INTEGER(counts)[1], nc = INTEGER(counts)[2];
+    int n = nonnegative(npr) + nonnegative(nc);  // R has checked that it is an int
+    static const char* const names[] = {"code", "finite", "par", "factors", "residuals",
+                                        "fitted", "s2", "sumw"};
+    SEXP list = PROTECT(named_list(8, names));
+    SEXP par = Rf_allocVector(REALSXP, n);
+    SET_VECTOR_ELT(list, 2, par);
+    SEXP factors = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n) * n);
+    SET_VECTOR_ELT(list, 3, factors);
+    SEXP resid = Rf_allocVector(REALSXP, nonnegative(npt));
+    SET_VECTOR_ELT(list, 4, resid);
+    SEXP fitted = Rf_allocVector(REALSXP, nonnegative(npt));
+    SET_VECTOR_ELT(list, 5, fitted);
+    SEXP s2 = Rf_ScalarReal(NA_REAL);
+    SET_VECTOR_ELT(list, 6, s2);
+    SEXP sumw = Rf_ScalarReal(NA_REAL);
+    SET_VECTOR_ELT(list, 7, sumw);
+
+    const double* xv = REAL(x);
+    // The size of the workspace, then the fit in it; no R function is
+    // called while the workspace is held.
+    auto fit_work = [&](void* work, std::size_t* bytes) {
+        return regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
+                               Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
+                               nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
+                               REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw),
+                               work, bytes);
+    };
+    std::size_t bytes = 0;
+    void* block = nullptr;
+    int code = fit_work(nullptr, &bytes);
+    if (code == REGFIT_OK) {
+        void* work = take_workspace(bytes, block);
+        code = work ? fit_work(work, &bytes) : REGFIT_NO_MEMORY;
+    }
+    std::free(block);
+    // The design is checked here, after the fit, by its results (R has
+    // checked the observations and the weights): a value that is not finite
+    // makes R refuse the fit, whatever the library made of it.
+    bool finite;
+    if (code == REGFIT_OK) {
+        finite = finite_design(xv, npt, npr, REAL(par), REAL(resid));
+        // The fitted values alone, reg_predict's sums, without the solve of
+        // each variance.
+        code = regfit_predict(REGFIT_COL_MAJOR, npt, npr, nc, REGFIT_UNCONSTRAINED, xv,
+                              npt > 0 ? npt : 1, REAL(par), REAL(factors), n, REAL(s2)[0],
+                              REAL(fitted), nullptr);
+    } else {
+        finite = first_bad(xv, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
+    }
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(finite));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_predict(SEXP x, SEXP counts, SEXP kind, SEXP par, SEXP factors, SEXP s2)
+{
+    int m = INTEGER(counts)[0], npr = INTEGER(counts)[1], nc = INTEGER(counts)[2];
+    static const char* const names[] = {"code", "fit", "var"};
+    SEXP list = PROTECT(named_list(3, names));
+    SEXP yhat = Rf_allocVector(REALSXP, nonnegative(m));
+    SET_VECTOR_ELT(list, 1, yhat);
+    SEXP var = Rf_allocVector(REALSXP, nonnegative(m));
+    SET_VECTOR_ELT(list, 2, var);
+    int code = regfit_predict(REGFIT_COL_MAJOR, m, npr, nc, Rf_asInteger(kind), REAL(x),
+                              m > 0 ? m : 1, REAL(par), REAL(factors), npr + nc,
+                              Rf_asReal(s2), REAL(yhat), REAL(var));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_covariance(SEXP counts, SEXP kind, SEXP par, SEXP factors, SEXP s2)
+{
+    int npr = INTEGER(counts)[0], nc = INTEGER(counts)[1];
+    static const char* const names[] = {"code", "cov"};
+    SEXP list = PROTECT(named_list(2, names));
+    SEXP cov = Rf_allocMatrix(REALSXP, npr, npr);
+    SET_VECTOR_ELT(list, 1, cov);
+    int code = regfit_covariance(npr, nc, Rf_asInteger(kind), REAL(par), REAL(factors),
+                                 npr + nc, Rf_asReal(s2), REAL(cov), npr > 0 ? npr : 1);
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_statistics(SEXP y, SEXP w, SEXP npr, SEXP s2, SEXP sumw)
+{
+    static const char* const names[] = {"code", "stats"};
+    SEXP list = PROTECT(named_list(2, names));
+    SEXP stats = Rf_allocVector(REALSXP, REGFIT_NSTATS);
+    SET_VECTOR_ELT(list, 1, stats);
+    int code = regfit_statistics(static_cast<int>(XLENGTH(y)), Rf_asInteger(npr), REAL(y),
+                                 Rf_isNull(w) ? nullptr : REAL(w), Rf_asReal(s2),
+                                 Rf_asReal(sumw), REAL(stats));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_read_problem(SEXP source)
+{
+    // R_alloc'd, so that an error of R's leaves no storage of its own; the
+    // problem's arrays are released by the cleanup whatever happens.
+    read_result* r = reinterpret_cast<read_result*>(R_alloc(1, sizeof(read_result)));
+    if (TYPEOF(source) == RAWSXP)
+        r->code = regfit_read_problem_text(reinterpret_cast<const char*>(RAW(source)),
+                                           static_cast<size_t>(XLENGTH(source)), &r->problem,
+                                           r->message, sizeof r->message);
+    else
+        r->code = regfit_read_problem(Rf_translateChar(STRING_ELT(source, 0)),
+                                      &r->problem, r->message, sizeof r->message);
+    return R_ExecWithCleanup(problem_to_list, r, free_problem, r);
+}
+
+SEXP regfit_r_strerror(SEXP code)
+{
+    return Rf_mkString(regfit_strerror(Rf_asInteger(code)));
+}
+
+SEXP regfit_r_version(void)
+{
+    return Rf_mkString(regfit_version());
+}

@@ -1,0 +1,27 @@
+// The registration of the package's entry points: R finds them by these
+// names only, and no other symbol of the library is looked up.
+#include "calls.h"
+
+#include <R_ext/Rdynload.h>
+
+namespace {
+
+const R_CallMethodDef call_methods[] = {
+    {"regfit_r_first_bad", reinterpret_cast<DL_FUNC>(&regfit_r_first_bad), 2},
+    {"regfit_r_fit", reinterpret_cast<DL_FUNC>(&regfit_r_fit), 6},
+    {"regfit_r_predict", reinterpret_cast<DL_FUNC>(&regfit_r_predict), 6},
+    {"regfit_r_covariance", reinterpret_cast<DL_FUNC>(&regfit_r_covariance), 5},
+    {"regfit_r_statistics", reinterpret_cast<DL_FUNC>(&regfit_r_statistics), 5},
+    {"regfit_r_read_problem", reinterpret_cast<DL_FUNC>(&regfit_r_read_problem), 1},
+    {"regfit_r_strerror", reinterpret_cast<DL_FUNC>(&regfit_r_strerror), 1},
+    {"regfit_r_version", reinterpret_cast<DL_FUNC>(&regfit_r_version), 0},
+    {nullptr, nullptr, 0}};
+
+} // namespace
+
+extern "C" void R_init_regfit(DllInfo* dll)
+{
+    R_registerRoutines(dll, nullptr, call_methods, nullptr, nullptr);
+    R_useDynamicSymbols(dll, FALSE);
+    R_forceSymbols(dll, TRUE);
+}

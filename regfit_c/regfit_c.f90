@@ -1,0 +1,200 @@
+! regfit_c: the C interface of regfit for Fortran, through iso_c_binding.
+!
+! The constants of regfit_c.h, the problem type, an interface for each of its
+! functions, and regfit_string, which turns the C strings of regfit_version
+! and regfit_strerror into Fortran ones.  Compile this file with the program
+! (gfortran -c regfit_c.f90 makes the module regfit_c.mod for the compiler at
+! hand) and link with -lregfit_c.  regfit_c.h and regfit_c(3) document every
+! function, argument and result code; here:
+!
+!   - Fortran arrays are column-major: pass REGFIT_COL_MAJOR with the first
+!     extent as the leading dimension (x(npt, npr): ldx = npt), or
+!     REGFIT_ROW_MAJOR for a transposed array, x(npr, npt) with ldx = npr.
+!   - Every array is passed as its first element or whole (assumed size);
+!     w, c and d are optional: leave w out for unit weights, c and d when
+!     nc = 0 (an absent argument is a null pointer, as Fortran 2018 and
+!     gfortran pass it).
+!   - resid must not be y itself here, unlike in C: Fortran forbids an
+!     intent(in) and an intent(out) argument that overlap.
+!   - regfit_fit_work takes its workspace as a c_ptr: c_null_ptr asks for
+!     its size in bytes, and c_loc of an array of at least that many bytes
+!     (real(c_double) is aligned enough) passes it.
+!   - var of regfit_predict is optional: leave it out for the predicted
+!     values alone.
+!   - regfit_statistics fills stats(0:REGFIT_NSTATS - 1), so that the
+!     indices REGFIT_STAT_* are those of C.
+!   - Strings for regfit_read_problem end with c_null_char.
+module regfit_c
+  use, intrinsic :: iso_c_binding, only: c_int, c_double, c_char, c_ptr, c_size_t, &
+                                          c_null_char, c_associated, c_f_pointer
+  implicit none
+  private :: c_int, c_double, c_char, c_ptr, c_size_t, c_null_char, c_associated, c_f_pointer
+
+  integer(c_int), parameter :: REGFIT_C_VERSION_MAJOR = 1
+  integer(c_int), parameter :: REGFIT_C_VERSION_MINOR = 1
+  integer(c_int), parameter :: REGFIT_C_VERSION_PATCH = 0
+
+  integer(c_int), parameter :: REGFIT_ROW_MAJOR = 101
+  integer(c_int), parameter :: REGFIT_COL_MAJOR = 102
+
+  integer(c_int), parameter :: REGFIT_UNCONSTRAINED = 0
+  integer(c_int), parameter :: REGFIT_CONSTRAINED = 1
+
+  integer(c_int), parameter :: REGFIT_OK = 0
+  integer(c_int), parameter :: REGFIT_SINGULAR = 1
+  integer(c_int), parameter :: REGFIT_NEGATIVE_NC = 2
+  integer(c_int), parameter :: REGFIT_NONPOSITIVE_NPR = 3
+  integer(c_int), parameter :: REGFIT_TOO_FEW_OBSERVATIONS = 4
+  integer(c_int), parameter :: REGFIT_TOO_MANY_CONSTRAINTS = 5
+  integer(c_int), parameter :: REGFIT_BAD_LAYOUT = 6
+  integer(c_int), parameter :: REGFIT_BAD_LEADING_DIMENSION = 7
+  integer(c_int), parameter :: REGFIT_BAD_ARGUMENT = 8
+  integer(c_int), parameter :: REGFIT_NULL_ARRAY = 9
+  integer(c_int), parameter :: REGFIT_TOO_LARGE = 10
+  integer(c_int), parameter :: REGFIT_NO_MEMORY = 11
+  integer(c_int), parameter :: REGFIT_CANNOT_OPEN = 12
+  integer(c_int), parameter :: REGFIT_BAD_FILE = 13
+
+  integer(c_int), parameter :: REGFIT_STAT_SS = 0
+  integer(c_int), parameter :: REGFIT_STAT_RSQ = 1
+  integer(c_int), parameter :: REGFIT_STAT_REG_MS = 2
+  integer(c_int), parameter :: REGFIT_STAT_F = 3
+  integer(c_int), parameter :: REGFIT_STAT_RES_MS = 4
+  integer(c_int), parameter :: REGFIT_STAT_RES_STDEV = 5
+  integer(c_int), parameter :: REGFIT_NSTATS = 6
+
+  ! A problem as regfit_read_problem returns it: its arrays (row-major, C's
+  ! storage) reached with c_f_pointer, and released by regfit_free_problem.
+  type, bind(c) :: regfit_problem
+    integer(c_int) :: npt, npr, nc
+    type(c_ptr) :: w, y, x, c, d
+    real(c_double) :: ss
+    integer(c_int) :: data_left
+  end type regfit_problem
+
+  interface
+    function regfit_version() bind(c, name="regfit_version") result(version)
+      import :: c_ptr
+      type(c_ptr) :: version
+    end function regfit_version
+
+    function regfit_strerror(code) bind(c, name="regfit_strerror") result(sentence)
+      import :: c_int, c_ptr
+      integer(c_int), value :: code
+      type(c_ptr) :: sentence
+    end function regfit_strerror
+
+    function regfit_fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, &
+                        s2, sumw) bind(c, name="regfit_fit") result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: layout, npt, npr, nc, ldx, ldc, lda
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*), c(*), d(*)
+      real(c_double), intent(out) :: par(*), a(*), resid(*), s2, sumw
+      integer(c_int) :: code
+    end function regfit_fit
+
+    function regfit_fit_work(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, resid, &
+                             s2, sumw, work, work_bytes) bind(c, name="regfit_fit_work") &
+        result(code)
+      import :: c_int, c_double, c_ptr, c_size_t
+      integer(c_int), value :: layout, npt, npr, nc, ldx, ldc, lda
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*), c(*), d(*)
+      real(c_double), intent(out) :: par(*), a(*), resid(*), s2, sumw
+      type(c_ptr), value :: work
+      integer(c_size_t), intent(inout) :: work_bytes
+      integer(c_int) :: code
+    end function regfit_fit_work
+
+    function regfit_predict(layout, m, npr, nc, kind, x, ldx, par, a, lda, s2, yhat, var) &
+        bind(c, name="regfit_predict") result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: layout, m, npr, nc, kind, ldx, lda
+      real(c_double), intent(in) :: x(*), par(*), a(*)
+      real(c_double), value :: s2
+      real(c_double), intent(out) :: yhat(*)
+      real(c_double), intent(out), optional :: var(*)
+      integer(c_int) :: code
+    end function regfit_predict
+
+    function regfit_covariance(npr, nc, kind, par, a, lda, s2, cov, ldcov) &
+        bind(c, name="regfit_covariance") result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: npr, nc, kind, lda, ldcov
+      real(c_double), intent(in) :: par(*), a(*)
+      real(c_double), value :: s2
+      real(c_double), intent(out) :: cov(*)
+      integer(c_int) :: code
+    end function regfit_covariance
+
+    function regfit_statistics(npt, npr, y, w, s2, sumw, stats) &
+        bind(c, name="regfit_statistics") result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: npt, npr
+      real(c_double), intent(in) :: y(*)
+      real(c_double), intent(in), optional :: w(*)
+      real(c_double), value :: s2, sumw
+      real(c_double), intent(out) :: stats(0:*)
+      integer(c_int) :: code
+    end function regfit_statistics
+
+    function regfit_report_is_result(npt, npr, estimates, estimate_var, stats, resid, fitted, &
+                                     var, is_result) bind(c, name="regfit_report_is_result") &
+        result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: npt, npr
+      real(c_double), intent(in) :: estimates(*), estimate_var(*), stats(0:*)
+      real(c_double), intent(in) :: resid(*), fitted(*), var(*)
+      integer(c_int), intent(out) :: is_result
+      integer(c_int) :: code
+    end function regfit_report_is_result
+
+    function regfit_read_problem(path, problem, message, message_size) &
+        bind(c, name="regfit_read_problem") result(code)
+      import :: c_int, c_char, c_size_t, regfit_problem
+      character(kind=c_char), intent(in) :: path(*)
+      type(regfit_problem), intent(out) :: problem
+      character(kind=c_char), intent(out), optional :: message(*)
+      integer(c_size_t), value :: message_size
+      integer(c_int) :: code
+    end function regfit_read_problem
+
+    function regfit_read_problem_text(text, len, problem, message, message_size) &
+        bind(c, name="regfit_read_problem_text") result(code)
+      import :: c_int, c_char, c_size_t, regfit_problem
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_size_t), value :: len
+      type(regfit_problem), intent(out) :: problem
+      character(kind=c_char), intent(out), optional :: message(*)
+      integer(c_size_t), value :: message_size
+      integer(c_int) :: code
+    end function regfit_read_problem_text
+
+    subroutine regfit_free_problem(problem) bind(c, name="regfit_free_problem")
+      import :: regfit_problem
+      type(regfit_problem), intent(inout) :: problem
+    end subroutine regfit_free_problem
+  end interface
+
+contains
+
+  ! The C string at p (regfit_version, regfit_strerror) as a Fortran string;
+  ! "" for a null pointer.
+  function regfit_string(p) result(s)
+    type(c_ptr), intent(in) :: p
+    character(len=:), allocatable :: s
+    character(kind=c_char), pointer :: chars(:)
+    integer :: n
+    s = ""
+    if (.not. c_associated(p)) return
+    call c_f_pointer(p, chars, [huge(0)])
+    n = 0
+    do while (chars(n + 1) /= c_null_char)
+      n = n + 1
+    end do
+    allocate(character(len=n) :: s)
+    s = transfer(chars(1:n), s)
+  end function regfit_string
+
+end module regfit_c

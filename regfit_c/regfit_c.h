@@ -1,0 +1,422 @@
+/*
+ * regfit_c - the C interface of regfit: constrained weighted least squares
+ * over flat arrays, for C, Fortran (iso_c_binding), Python, R and any other
+ * language that calls C.
+ *
+ * Every function here is a plain C function with a regfit_ prefix, exported
+ * by the library regfit_c (libregfit_c.so.1, regfit_c.dll), which reaches
+ * the numerical work through the two functions of libregfit, reg_fit and
+ * reg_predict, and nothing else: the results are those functions' results,
+ * bit for bit, and the statistics are computed in the operations and the
+ * order of the fitreport program, so that they equal its figures to the last
+ * bit.
+ *
+ * Conventions, as LAPACKE's:
+ *   - A matrix is a flat array with a layout and a leading dimension:
+ *     REGFIT_ROW_MAJOR puts element (i, j) at m[i*ld + j] (C, numpy's
+ *     default), REGFIT_COL_MAJOR at m[i + j*ld] (Fortran, R, numpy's
+ *     order='F').  Arrays pass in the caller's own layout, without copies
+ *     of the caller's.
+ *   - Every input is const and is never written.  reg_fit overwrites its
+ *     observations with the residuals; here the residuals go to an output
+ *     array of the caller's (which may be the observations' own array, when
+ *     the caller wants them replaced).  No other output may overlap an
+ *     input or another output.
+ *   - Every function returns a result code (below).  The arguments are
+ *     checked, in the order the function documents, before any array is read
+ *     or written; on any code but REGFIT_OK and REGFIT_SINGULAR nothing is
+ *     written.
+ *   - Scratch memory (row pointers, and a row-major copy of a column-major
+ *     design) is allocated inside each call and released before it returns;
+ *     when it cannot be obtained the call returns REGFIT_NO_MEMORY having
+ *     written nothing.  regfit_fit_work takes the fit's scratch from the
+ *     caller instead, after a query of its size, as LAPACK's workspaces.
+ *   - No function keeps state between calls or touches global data: calls
+ *     on disjoint output arrays may run concurrently, and calls that only
+ *     read the same factors (regfit_predict, regfit_covariance) too.
+ *   - Counts and leading dimensions are int.  The extent of a matrix, the
+ *     elements from its first to its last, is computed without overflow
+ *     from its dimensions and leading dimension, and so is the scratch
+ *     storage (REGFIT_TOO_LARGE where either exceeds what the machine can
+ *     address, so that no index can wrap).
+ */
+#ifndef REGFIT_C_H
+#define REGFIT_C_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The one mark of an export, as in regfit.h: the DLL's own while it is
+ * built (REGFIT_C_BUILDING_LIBRARY), dllimport for its users on Windows,
+ * default visibility on ELF, where everything else is hidden. */
+#if defined(_WIN32) && defined(REGFIT_C_BUILDING_LIBRARY)
+#define REGFIT_C_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define REGFIT_C_API __declspec(dllimport)
+#else
+#define REGFIT_C_API __attribute__((visibility("default")))
+#endif
+
+/* The version of this interface: the project's version, the same as
+ * REGFIT_VERSION_* of regfit.h. */
+#define REGFIT_C_VERSION_MAJOR 1
+#define REGFIT_C_VERSION_MINOR 1
+#define REGFIT_C_VERSION_PATCH 0
+
+/* Layouts of a matrix argument. */
+#define REGFIT_ROW_MAJOR 101
+#define REGFIT_COL_MAJOR 102
+
+/* Which variance a prediction or a covariance gives (the argument kind). */
+#define REGFIT_UNCONSTRAINED 0 /* s2 * x' (X'WX)^-1 x: reg_predict of order npr,
+                                  the variance fitreport prints */
+#define REGFIT_CONSTRAINED 1   /* s2 * x' G x, G the leading npr x npr block of
+                                  the inverse of the bordered matrix: reg_predict
+                                  of order npr + nc with x padded by zeros, the
+                                  variance under the constraints */
+
+/* Result codes.  0 to 5 are reg_fit's own, with the same meaning. */
+#define REGFIT_OK 0                      /* success */
+#define REGFIT_SINGULAR 1                /* an exact zero (or NaN) pivot: no solution */
+#define REGFIT_NEGATIVE_NC 2             /* nc < 0 */
+#define REGFIT_NONPOSITIVE_NPR 3         /* npr <= 0 */
+#define REGFIT_TOO_FEW_OBSERVATIONS 4    /* npt < npr */
+#define REGFIT_TOO_MANY_CONSTRAINTS 5    /* nc > npr */
+#define REGFIT_BAD_LAYOUT 6              /* layout is neither REGFIT_ROW_MAJOR nor REGFIT_COL_MAJOR */
+#define REGFIT_BAD_LEADING_DIMENSION 7   /* a leading dimension below the least allowed
+                                            (lda >= npr + nc is compared exactly, so a sum
+                                            beyond int fails here) */
+#define REGFIT_BAD_ARGUMENT 8            /* any other argument out of its range (kind,
+                                            m < 0, npt < 0) */
+#define REGFIT_NULL_ARRAY 9              /* a required pointer is null */
+#define REGFIT_TOO_LARGE 10              /* an array's extent or the scratch storage beyond
+                                            the address space */
+#define REGFIT_NO_MEMORY 11              /* scratch or result storage could not be obtained */
+#define REGFIT_CANNOT_OPEN 12            /* regfit_read_problem: the file cannot be opened */
+#define REGFIT_BAD_FILE 13               /* regfit_read_problem: a value is missing or malformed,
+                                            or the file cannot be read */
+
+/* Indices of the array filled by regfit_statistics. */
+#define REGFIT_STAT_SS 0        /* ss = sum of w*y^2 about zero */
+#define REGFIT_STAT_RSQ 1       /* R-sq, uncentred */
+#define REGFIT_STAT_REG_MS 2    /* Reg. MS */
+#define REGFIT_STAT_F 3         /* F */
+#define REGFIT_STAT_RES_MS 4    /* Res. MS, that is s2 */
+#define REGFIT_STAT_RES_STDEV 5 /* Res.Stdev., the square root of s2 */
+#define REGFIT_NSTATS 6
+
+/*
+ * regfit_version - the version of the library as loaded, "MAJOR.MINOR.PATCH"
+ * (a static string); with the macros above it tells a program built against
+ * one version and run against another.
+ */
+REGFIT_C_API const char* regfit_version(void);
+
+/*
+ * regfit_strerror - a sentence (static, in English, without a final newline)
+ * saying what a result code means; for a code not listed above,
+ * "unknown result code".
+ */
+REGFIT_C_API const char* regfit_strerror(int code);
+
+/*
+ * regfit_fit - fit npr parameters b to npt weighted observations subject to
+ * nc linear constraints C*b = d (reg_fit).
+ *
+ *   layout (in) REGFIT_ROW_MAJOR or REGFIT_COL_MAJOR: the layout of x and c.
+ *   npt    (in) number of observations.
+ *   npr    (in) number of parameters.
+ *   nc     (in) number of constraints.
+ *   x      (in) npt x npr design matrix, leading dimension ldx: row k holds
+ *          the regressors of observation k.
+ *   ldx    (in) row-major: ldx >= npr; column-major: ldx >= npt.
+ *   y      (in) double[npt], the observations.
+ *   w      (in) double[npt], the weights (frequency weights, used as they
+ *          are: no value is tested, as in reg_fit); null for all weights 1.
+ *   c      (in) nc x npr constraint matrix, leading dimension ldc: row q
+ *          holds the coefficients of constraint q.  Not read, and may be
+ *          null, when nc = 0.
+ *   ldc    (in) row-major: ldc >= npr; column-major: ldc >= nc.  Not
+ *          checked when nc = 0.
+ *   d      (in) double[nc], the values of the constraints.  Not read, and
+ *          may be null, when nc = 0.
+ *   par    (out) double[npr + nc]: the estimates b_0..b_{npr-1}, then the
+ *          multipliers lambda_0..lambda_{nc-1}.
+ *   a      (out) double[(npr + nc) * lda]: the factors L*D*L' of the
+ *          bordered matrix, stored row by row whatever the layout (row i at
+ *          a + i*lda, as reg_fit's row-pointer matrix of order N = npr + nc
+ *          documents it: D_k at a[k*lda + k], L_ik at a[i*lda + k] for
+ *          i > k, the bordered matrix above the diagonal).  Handed back
+ *          unchanged to regfit_predict and regfit_covariance.
+ *   lda    (in) lda >= npr + nc.
+ *   resid  (out) double[npt]: the residuals y - X*b, not weighted.  May be
+ *          y itself (then the observations are replaced), or must not
+ *          overlap it.
+ *   s2     (out) the residual mean square, sum of w*r^2 / (sumw - npr + nc),
+ *          unguarded as in reg_fit (a zero denominator gives NaN or an
+ *          infinity).
+ *   sumw   (out) the weight total.
+ *
+ * Checked in this order: layout (REGFIT_BAD_LAYOUT); the counts as reg_fit
+ * checks them (REGFIT_NEGATIVE_NC, REGFIT_NONPOSITIVE_NPR,
+ * REGFIT_TOO_FEW_OBSERVATIONS, REGFIT_TOO_MANY_CONSTRAINTS); ldx, ldc (when
+ * nc > 0), lda (REGFIT_BAD_LEADING_DIMENSION); the extents of x, c and a
+ * and the scratch storage (REGFIT_TOO_LARGE); x, y, c and d (when nc > 0),
+ * par, a, resid, s2, sumw (REGFIT_NULL_ARRAY); the scratch storage
+ * (REGFIT_NO_MEMORY).  The scratch is the row pointers of x, c and a, a
+ * row-major copy of x and of c where they are column-major, and the unit
+ * weights where w is null.
+ *
+ * Result: REGFIT_OK, and then par, a, resid, s2 and sumw are reg_fit's and
+ * the input of regfit_predict, regfit_covariance and regfit_statistics;
+ * REGFIT_SINGULAR, and then the outputs hold what reg_fit left, which is not
+ * meaningful (a must not be used for predictions); any other code, and
+ * nothing has been written.
+ */
+REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
+                            const double* x, int ldx, const double* y, const double* w,
+                            const double* c, int ldc, const double* d,
+                            double* par, double* a, int lda, double* resid,
+                            double* s2, double* sumw);
+
+/*
+ * regfit_fit_work - regfit_fit with the scratch storage given by the
+ * caller, as LAPACK takes a workspace: first a query of its size, then the
+ * fit in it.  A caller that fits again and again can keep one workspace for
+ * all its fits, and one whose allocator hands out large blocks in huge
+ * pages (numpy's does, on Linux) pays less for new storage than for the
+ * heap's new 4 KiB pages, which regfit_fit takes in every call.
+ *
+ *   layout ... sumw  (in, out) as for regfit_fit.
+ *   work       (in/out) the workspace, work_bytes bytes aligned to 8 bytes
+ *              at least (as malloc's and numpy's storage is), which the call
+ *              overwrites and keeps no reference to; or null to ask for its
+ *              size.
+ *   work_bytes (in/out) with work null, (out) the size the fit needs, in
+ *              bytes; otherwise (in) the size of the workspace at work.
+ *
+ * The size depends on layout, npt, npr, nc and whether w is null, and on
+ * nothing else, so that one query serves every fit of the same shape: the
+ * row pointers of x, c and a, a row-major copy of x and of c where they are
+ * column-major (npt*npr + nc*npr doubles), and unit weights where w is null
+ * (npt doubles).
+ *
+ * Checked in this order: as regfit_fit, with work_bytes after sumw
+ * (REGFIT_NULL_ARRAY); then, with work null, the size is written to
+ * *work_bytes and the result is REGFIT_OK, nothing else written; otherwise
+ * *work_bytes below the size, or work not aligned to 8 bytes
+ * (REGFIT_BAD_ARGUMENT).  Nothing is allocated: the result is never
+ * REGFIT_NO_MEMORY.
+ *
+ * Result: as for regfit_fit.  regfit_fit is this function with a
+ * workspace of its own from the heap.
+ */
+REGFIT_C_API int regfit_fit_work(int layout, int npt, int npr, int nc,
+                                 const double* x, int ldx, const double* y, const double* w,
+                                 const double* c, int ldc, const double* d,
+                                 double* par, double* a, int lda, double* resid,
+                                 double* s2, double* sumw, void* work, size_t* work_bytes);
+
+/*
+ * regfit_predict - predicted values and their variances at m regressor
+ * vectors (reg_predict at each), after a regfit_fit that returned REGFIT_OK.
+ *
+ *   layout (in) the layout of x.
+ *   m      (in) number of regressor vectors, >= 0 (0: nothing to do).
+ *   npr    (in), nc (in): the counts of the fit.
+ *   kind   (in) REGFIT_UNCONSTRAINED or REGFIT_CONSTRAINED (above).
+ *   x      (in) m x npr matrix, leading dimension ldx: row i is a regressor
+ *          vector.
+ *   ldx    (in) row-major: ldx >= npr; column-major: ldx >= max(1, m).
+ *   par    (in) double[npr + nc] from regfit_fit.
+ *   a      (in) the factors from regfit_fit, with its lda.
+ *   s2     (in) s2 from regfit_fit.
+ *   yhat   (out) double[m]: the predicted values x_i'b.
+ *   var    (out) double[m]: their variances; or null for the values alone,
+ *          without the solve of order npr (or npr + nc) that each variance
+ *          takes, which is most of a prediction's cost.
+ *
+ * With REGFIT_UNCONSTRAINED and the design rows of the fit, yhat and var are
+ * the fitted values and variances that fitreport prints, bit for bit, and
+ * with the unit vectors the estimates and the squares of its standard
+ * errors.  With REGFIT_CONSTRAINED yhat also sums the multipliers times the
+ * zeros of the padding (NaN where a multiplier is not finite).  yhat is the
+ * same whether var is given or null: reg_predict's sum from 0 of
+ * par[i]*x[i] in ascending i, each product and each sum rounded.  Along a
+ * direction the constraints fix, a REGFIT_CONSTRAINED variance is 0 in exact
+ * arithmetic, and rounding leaves a tiny value of either sign: clamp a
+ * negative one to 0 before its square root.  Where reg_predict cannot obtain
+ * its own scratch vector, var is NaN (as reg_predict documents).
+ *
+ * Checked in this order: layout; m >= 0 and kind (REGFIT_BAD_ARGUMENT); npr
+ * and nc as regfit_fit checks them (npt is not known here); ldx, lda;
+ * extents and scratch; x (when m > 0), par, a, yhat (when m > 0); the
+ * scratch storage (the row pointers of a and one regressor vector), taken
+ * only where var is given.  a and lda are checked with var null too, though
+ * the values do not read a.  m = 0 returns REGFIT_OK after the checks,
+ * having done nothing.
+ */
+REGFIT_C_API int regfit_predict(int layout, int m, int npr, int nc, int kind,
+                                const double* x, int ldx,
+                                const double* par, const double* a, int lda, double s2,
+                                double* yhat, double* var);
+
+/*
+ * regfit_covariance - the npr x npr covariance matrix of the estimates,
+ * after a regfit_fit that returned REGFIT_OK.
+ *
+ *   npr, nc (in) the counts of the fit.
+ *   kind    (in) REGFIT_UNCONSTRAINED: s2 * (X'WX)^-1, the library's
+ *           definition, whose diagonal holds the squares of the standard
+ *           errors fitreport prints; REGFIT_CONSTRAINED: s2 * G, the
+ *           covariance under the constraints.
+ *   par, a, lda, s2 (in) from regfit_fit.
+ *   cov     (out) double[npr * ldcov], symmetric (so the layout does not
+ *           matter): cov[i*ldcov + j] = cov[j*ldcov + i].
+ *   ldcov   (in) ldcov >= npr.
+ *
+ * Only reg_predict is called.  The diagonal element (j, j) is its variance
+ * at the unit vector e_j, bit for bit; an element off the diagonal is
+ * (v(e_i + e_j) - v(e_i - e_j)) / 4, v being reg_predict's variance, the
+ * covariance defined by the variances of sums and differences.  The cost is
+ * npr^2 predictions of order npr (or npr + nc), small beside the fit for the
+ * orders least squares on normal equations suits.
+ *
+ * Checked in this order: kind (REGFIT_BAD_ARGUMENT); npr and nc as
+ * regfit_fit checks them; lda, ldcov; extents and scratch; par, a, cov; the
+ * scratch storage (the row pointers of a and one regressor vector).
+ */
+REGFIT_C_API int regfit_covariance(int npr, int nc, int kind,
+                                   const double* par, const double* a, int lda, double s2,
+                                   double* cov, int ldcov);
+
+/*
+ * regfit_statistics - the figures of fitreport's statistics lines, computed
+ * in its operations and order, so that they are its figures bit for bit.
+ *
+ *   npt, npr (in) the counts of the fit.
+ *   y       (in) double[npt]: the observations (not the residuals).
+ *   w       (in) double[npt]: the weights of the fit, or null for all 1.
+ *   s2, sumw (in) from regfit_fit.
+ *   stats   (out) double[REGFIT_NSTATS]: ss = sum of (y*w)*y, in observation
+ *           order; with R = (sumw - npr) * s2: R-sq = 1 - R/ss; Reg. MS =
+ *           (ss - R)/npr; F = (ss - R)/(npr*s2); Res. MS = s2; Res.Stdev. =
+ *           sqrt(s2).
+ *
+ * fitreport replaces a weight below 0 or NaN by 0 as it reads the file, and
+ * fits with the weights so replaced; regfit_read_problem returns them so.
+ * The echo's ss, which fitreport prints before any fit (also for counts
+ * that the fit refuses), is regfit_problem's ss; with the same y and w it
+ * is stats[REGFIT_STAT_SS] here, bit for bit.
+ *
+ * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
+ * (REGFIT_NONPOSITIVE_NPR, as everywhere); y (when npt > 0), stats
+ * (REGFIT_NULL_ARRAY).  Nothing is allocated.
+ */
+REGFIT_C_API int regfit_statistics(int npt, int npr, const double* y, const double* w,
+                                   double s2, double sumw, double* stats);
+
+/*
+ * regfit_report_is_result - whether fitreport's results report of a fit is
+ * a result, by the program's own rule (its code, applied to the same
+ * figures): the report is not a result where it prints a NaN anywhere, or
+ * an infinite estimate, standard error, residual, fitted value or variance
+ * (Res. MS and its root Res.Stdev. among them).  An infinite R-sq, Reg. MS
+ * or F alone is a result: F is infinite beside a Res. MS of 0, the right
+ * answer for data that the model fits exactly.
+ *
+ *   npt, npr     (in) the counts of the fit.
+ *   estimates    (in) double[npr]: the estimates as the report prints them,
+ *                the predicted values at the unit vectors e_j
+ *                (regfit_predict with REGFIT_UNCONSTRAINED at the npr x npr
+ *                identity: NaN, unlike par[j], where another estimate is
+ *                infinite).
+ *   estimate_var (in) double[npr]: their variances, whose square roots are
+ *                the standard errors the report prints.
+ *   stats        (in) double[REGFIT_NSTATS] from regfit_statistics.
+ *   resid        (in) double[npt]: the residuals from regfit_fit.
+ *   fitted, var  (in) double[npt]: regfit_predict with REGFIT_UNCONSTRAINED
+ *                at the design rows of the fit.
+ *   is_result    (out) 1 where the report is a result, else 0.
+ *
+ * fitreport ends with exit status 0 where the report is a result and 4
+ * where it is not, except that status 3 (the file holds data beyond what
+ * its counts call for: regfit_problem's data_left) wins over both.
+ *
+ * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
+ * (REGFIT_NONPOSITIVE_NPR); estimates, estimate_var, stats, resid, fitted
+ * and var (the last three when npt > 0), is_result (REGFIT_NULL_ARRAY).
+ * Nothing is allocated.
+ */
+REGFIT_C_API int regfit_report_is_result(int npt, int npr, const double* estimates,
+                                         const double* estimate_var, const double* stats,
+                                         const double* resid, const double* fitted,
+                                         const double* var, int* is_result);
+
+/*
+ * A problem as fitreport reads it from a data file: the counts of the
+ * header and every value, each the double the program reads, weights below
+ * 0 or NaN already replaced by 0.  Matrices are row-major and dense (x[k*npr
+ * + j], c[q*npr + j]); an array of no length is null.  A count that is zero
+ * or negative gives no values along its dimension, as in the program (so
+ * with npr <= 0 a constraint record is its value alone).  ss is the figure
+ * of the echo's ss line, summed as the program sums it while it reads, which
+ * needs no fit.
+ */
+typedef struct regfit_problem {
+    int npt, npr, nc; /* the counts, as the header gives them */
+    double* w;        /* npt weights */
+    double* y;        /* npt observations */
+    double* x;        /* npt x npr design rows */
+    double* c;        /* nc x npr constraint rows */
+    double* d;        /* nc constraint values */
+    double ss;        /* the echo's ss: the sum of (y*w)*y over the observations
+                         in their order, as the reader sums it (0 for none) */
+    int data_left;    /* 1 where the file holds data beyond what the counts call
+                         for (fitreport's exit status 3), else 0 */
+} regfit_problem;
+
+/*
+ * regfit_read_problem - read a fitreport data file, with the program's own
+ * reader: the same grammar, the same values, the same messages.  The
+ * storage is that of the arrays returned, so counts that leave the program
+ * without storage for its work matrix may still be read here.
+ *
+ *   path    (in) the file's name, as fopen takes it.
+ *   problem (out) the problem; its arrays are allocated here and released by
+ *           regfit_free_problem.  On any result but REGFIT_OK it is left all
+ *           null and zero, with nothing allocated.
+ *   message (out) char[message_size], or null: on failure the program's own
+ *           message, without its final newline ("Error in opening PATH",
+ *           "Error in reading x(1) of observation 2 on line 4: not a number:
+ *           \"1.5x\"", "Error in allocating storage for npt = ..."),
+ *           truncated to fit and always terminated (nothing is written
+ *           when message_size is 0); on success "".  Where the program has
+ *           no message (REGFIT_NULL_ARRAY, no storage for the reading
+ *           itself), regfit_strerror's sentence.
+ *
+ * Result: REGFIT_OK; REGFIT_CANNOT_OPEN; REGFIT_BAD_FILE (a missing or
+ * malformed value, or a read error); REGFIT_NO_MEMORY (the counts call for
+ * more storage than can be had); REGFIT_NULL_ARRAY (path, or text with
+ * len > 0, or problem null), checked first.  The file is read in binary
+ * mode, as the program reads it.
+ */
+REGFIT_C_API int regfit_read_problem(const char* path, regfit_problem* problem,
+                                     char* message, size_t message_size);
+
+/* regfit_read_problem_text - the same from the len bytes at text. */
+REGFIT_C_API int regfit_read_problem_text(const char* text, size_t len, regfit_problem* problem,
+                                          char* message, size_t message_size);
+
+/* regfit_free_problem - releases the arrays of a problem read above and sets
+ * it all null and zero; a null pointer or an all-null problem is no error. */
+REGFIT_C_API void regfit_free_problem(regfit_problem* problem);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

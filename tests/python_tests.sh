@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# python_tests.sh SOURCE_DIR BUILD_DIR LIBRARY FITREPORT [--leave-out TEST WHY]...
+# PYTHON...: the Python package's tests (python/tests, pytest) against this
+# build: the package from the source tree, the C library LIBRARY and the
+# program FITREPORT of the build, with the first PYTHON that has numpy and
+# pytest, run (like the program) under REGFIT_LAUNCHER, the emulator of a
+# cross build and the target's root of a Python of its own.  Each TEST left
+# out (a pytest node id under python/tests) is named with WHY, the reason
+# its build gives.  Exit status 77 (skipped), saying why, where no PYTHON
+# has them, and where pytest skipped a test: a test that cannot run here is
+# a skip of the whole, never a pass.
+set -euo pipefail
+src=$1 build=$2 library=$3 program=$4
+shift 4
+leave_out=()
+while [ "${1:-}" = --leave-out ]; do
+  echo "left out of this build: $2 ($3)"
+  leave_out+=(--deselect "$src/python/tests/$2")
+  shift 3
+done
+IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
+python=
+for candidate in "$@"; do
+  if "${launcher[@]}" "$candidate" -c 'import numpy, pytest' 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -z "$python" ]; then
+  echo "skipped: no Python with numpy and pytest among $* (Debian: python3-numpy python3-pytest)"
+  exit 77
+fi
+"${launcher[@]}" "$python" -c 'import platform, sys, numpy, pytest
+print(sys.executable, sys.version.split()[0], platform.machine(), "numpy", numpy.__version__,
+      "pytest", pytest.__version__)'
+export REGFIT_C_LIBRARY=$library FITREPORT=$program REGFIT_BUILD_DIR=$build
+export PYTHONPATH=$src/python PYTHONDONTWRITEBYTECODE=1
+log=$build/tests/python-tests.log
+mkdir -p "$build/tests"
+status=0
+"${launcher[@]}" "$python" -m pytest -q -p no:cacheprovider -rs "${leave_out[@]}" \
+  --basetemp="$build/tests/python-tests" "$src/python/tests" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || exit "$status"
+if tail -1 "$log" | grep -qE '(^|[^0-9])[0-9]+ skipped'; then
+  echo "skipped: pytest skipped the tests above (SKIPPED), each saying why"
+  exit 77
+fi

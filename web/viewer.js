@@ -1,0 +1,130 @@
+// A view of a text held in a Blob, of any length: only the lines in sight
+// are read from the Blob and put in the page (as text, never as markup), so a
+// file or a report of millions of lines scrolls like a short one.  Each line
+// is an element of its own, numbered where the view shows line numbers (the
+// numbers are drawn by the style sheet, so that a selection copies the text
+// alone), and one line can be shown and marked (showLine).
+
+var viewLineHeight = 20;       // px, as page.css gives .viewer
+var viewMaxHeight = 8000000;   // px of scrolling: beyond, the position maps onto the lines
+var viewLineStep = 64;         // every 64th line's start is kept in an index
+var viewScanBytes = 4 << 20;
+
+// Where every viewLineStep-th line of blob starts (index[i] is the byte at
+// which line i * viewLineStep, counted from 0, starts) and how many lines
+// it has; a last line without a line feed counts.
+async function indexLines(blob) {
+    var index = [0];
+    var lines = 0;
+    var lastStart = 0;
+    for (var start = 0; start < blob.size; start += viewScanBytes) {
+        var bytes = new Uint8Array(await blob.slice(start, start + viewScanBytes).arrayBuffer());
+        for (var at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) {
+            ++lines;
+            lastStart = start + at + 1;
+            if (lines % viewLineStep === 0)
+                index.push(lastStart);
+        }
+    }
+    if (blob.size > lastStart)
+        ++lines;
+    return {lines: lines, index: index};
+}
+
+// host: an empty element styled as .viewer; text: {blob, lines, index} as
+// indexLines gives them; numbered: whether lines show their numbers.
+function makeTextView(host, text, numbered) {
+    var decoder = new TextDecoder();
+    var spacer = document.createElement("div");
+    var shown = document.createElement("pre");
+    spacer.className = "spacer";
+    host.replaceChildren(spacer, shown);
+    host.tabIndex = 0;
+    var total = Math.max(1, text.lines);
+    var mapped = total * viewLineHeight > viewMaxHeight;
+    spacer.style.height = (mapped ? viewMaxHeight : total * viewLineHeight) + "px";
+    var drawn = {first: -1, count: 0};
+    var target = 0;         // the line to mark, from 1; 0 for none
+    var focusTarget = false;
+    var pending = 0;
+
+    function inSight() {
+        return Math.ceil(host.clientHeight / viewLineHeight) + 1;
+    }
+    function lastFirst() {
+        return Math.max(0, total - inSight() + 1);
+    }
+    function firstAt(scrollTop) {
+        if (!mapped)
+            return Math.floor(scrollTop / viewLineHeight);
+        var room = Math.max(1, viewMaxHeight - host.clientHeight);
+        return Math.round(Math.min(1, scrollTop / room) * lastFirst());
+    }
+    function scrollFor(first) {
+        if (!mapped)
+            return first * viewLineHeight;
+        return lastFirst() === 0 ? 0 : first / lastFirst() * (viewMaxHeight - host.clientHeight);
+    }
+
+    // Lines first .. first+count-1 (from 0) of the text.
+    async function readLines(first, count) {
+        var from = Math.floor(first / viewLineStep);
+        var to = Math.floor((first + count) / viewLineStep) + 1;
+        var start = text.index[from];
+        var end = to < text.index.length ? text.index[to] : text.blob.size;
+        var all = decoder.decode(await text.blob.slice(start, end).arrayBuffer()).split("\n");
+        var skip = first - from * viewLineStep;
+        return all.slice(skip, skip + count);
+    }
+
+    async function draw() {
+        var first = Math.min(firstAt(host.scrollTop), lastFirst());
+        var count = Math.min(inSight(), total - first);
+        var ticket = ++pending;
+        var lines = await readLines(first, count);
+        if (ticket !== pending)
+            return;
+        var items = lines.map(function (line, i) {
+            var item = document.createElement("span");
+            item.className = "line";
+            var n = first + i + 1;
+            if (numbered)
+                item.dataset.n = String(n);
+            item.textContent = line.endsWith("\r") ? line.slice(0, -1) : line;
+            if (n === target) {
+                item.classList.add("target");
+                item.tabIndex = -1;
+            }
+            return item;
+        });
+        shown.replaceChildren.apply(shown, items);
+        shown.style.top = (mapped ? host.scrollTop : first * viewLineHeight) + "px";
+        drawn = {first: first, count: items.length};
+        var marked = shown.querySelector(".target");
+        if (marked && focusTarget) {
+            focusTarget = false;
+            marked.focus({preventScroll: true});
+        }
+    }
+
+    host.addEventListener("scroll", function () { draw(); });
+    draw();
+
+    return {
+        // Shows line n (from 1) a third of the way down, marks it and
+        // moves the focus to it.
+        showLine: function (n) {
+            target = Math.max(1, Math.min(total, n));
+            focusTarget = true;
+            var first = Math.max(0, target - 1 - Math.floor(inSight() / 3));
+            var top = scrollFor(Math.min(first, lastFirst()));
+            if (Math.abs(host.scrollTop - top) < 1)
+                draw();
+            else
+                host.scrollTop = top;
+        },
+        shownLines: function () {
+            return drawn;
+        }
+    };
+}
