@@ -55,6 +55,14 @@ inline int leading_zeros_bit_by_bit_32(std::uint32_t x)
     return n;
 }
 
+inline int leading_zeros_bit_by_bit_64(std::uint64_t x)
+{
+    int n = 0;
+    for (; (x & 0x8000000000000000u) == 0; x <<= 1)
+        ++n;
+    return n;
+}
+
 inline std::uint32_t byte_swap_by_shifts_32(std::uint32_t x)
 {
     return x >> 24 | (x >> 8 & 0xff00u) | (x << 8 & 0xff0000u) | x << 24;
@@ -92,6 +100,15 @@ inline int count_leading_zeros_32(std::uint32_t x)
     return __builtin_clz(x);
 #else
     return leading_zeros_bit_by_bit_32(x);
+#endif
+}
+
+inline int count_leading_zeros_64(std::uint64_t x)
+{
+#if defined(REGFIT_GNU_EXTENSIONS)
+    return __builtin_clzll(x);
+#else
+    return leading_zeros_bit_by_bit_64(x);
 #endif
 }
 

@@ -2,9 +2,10 @@
 #ifndef FITREPORT_NUMBER_H
 #define FITREPORT_NUMBER_H
 
+#include "common/compiler.h"
+#include "common/ieee_double.h"
 #include "fitreport/bytes.h"
 #include "fitreport/input.h"
-#include "common/ieee_double.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +102,7 @@ inline const char* append_digit_words(const char* p, std::uint64_t& m)
 // one at a time, unrolled, as short runs are usual, and from there a word
 // at a time.
 template <int few>
-__attribute__((always_inline)) inline const char* append_run(const char* p, std::uint64_t& m)
+REGFIT_ALWAYS_INLINE const char* append_run(const char* p, std::uint64_t& m)
 {
     for (int i = 0; i < few; ++i, ++p) {
         unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
@@ -120,9 +121,8 @@ __attribute__((always_inline)) inline const char* append_run(const char* p, std:
 // point, so the bytes must end with such a byte, and seven more bytes after
 // it must be readable.  The digits after the point, many in full-precision
 // data, are taken a word at a time.
-__attribute__((always_inline)) inline const char* scan_digits(const char* p, std::uint64_t& m,
-                                                              std::ptrdiff_t& whole,
-                                                              std::ptrdiff_t& fraction)
+REGFIT_ALWAYS_INLINE const char* scan_digits(const char* p, std::uint64_t& m,
+                                             std::ptrdiff_t& whole, std::ptrdiff_t& fraction)
 {
     const char* first = p;
     p = append_run<4>(p, m);

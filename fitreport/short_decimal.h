@@ -5,6 +5,7 @@
 #ifndef FITREPORT_SHORT_DECIMAL_H
 #define FITREPORT_SHORT_DECIMAL_H
 
+#include "common/compiler.h"
 #include "fitreport/powers_of_ten.h"
 
 #include <cstdint>
@@ -67,12 +68,6 @@ inline two_words multiply_64(std::uint64_t a, std::uint64_t b)
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), middle << 32 | (p00 & low)};
 }
 
-// 63 - the index of the top bit of x > 0.
-inline int leading_zeros_64(std::uint64_t x)
-{
-    return __builtin_clzll(x);
-}
-
 // Where the last place of the double lies in the top word W, whose top bit
 // is 62 or 63 and whose bit 0 weighs 2^unit: 52 bits below the top, or,
 // for a subnormal, at 2^-1074.
@@ -97,7 +92,7 @@ inline bool short_decimal_value(std::uint64_t w, int q, double& v)
     }
     if (q > power_of_ten_max)  // at least 10^309
         return false;
-    int z = leading_zeros_64(w);
+    int z = count_leading_zeros_64(w);
     std::uint64_t x = w << z;
     int i = q - power_of_ten_min;
     int unit = 128 + power_of_ten_exponent(q) - z;  // bit 0 of the top word weighs 2^unit

@@ -30,11 +30,13 @@ TEST(Compiler, BitScansAndByteSwapsAreTheirFallbacks)
             ASSERT_EQ(count_leading_zeros_32(low), leading_zeros_bit_by_bit_32(low)) << low;
         }
         ASSERT_EQ(count_trailing_zeros_64(x), trailing_zeros_bit_by_bit(x)) << x;
+        ASSERT_EQ(count_leading_zeros_64(x), leading_zeros_bit_by_bit_64(x)) << x;
         ASSERT_EQ(byte_swap_32(low), byte_swap_by_shifts_32(low)) << low;
         ASSERT_EQ(byte_swap_64(x), byte_swap_by_shifts_64(x)) << x;
     }
     EXPECT_EQ(byte_swap_by_shifts_64(0x0102030405060708u), 0x0807060504030201u);
     EXPECT_EQ(leading_zeros_bit_by_bit_32(1), 31);
+    EXPECT_EQ(leading_zeros_bit_by_bit_64(1), 63);
 }
 
 // A double that is now and then an infinity, a NaN, a zero or a subnormal.
