@@ -25,7 +25,6 @@ void put_label_piecewise(output& out, char letter, int j);
 
 static_assert(sizeof(labels{}.text[0]) <= output_label_max, "a label fits the room before an item");
 
-
 // How a value read is echoed.  "%lf" of the double nearest a plain decimal
 // x of at most eight digits before the point, without a leading zero, and at
 // most six after it, is x's own characters with zeros up to six places: that
