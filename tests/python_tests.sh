@@ -12,10 +12,13 @@
 set -euo pipefail
 src=$1 build=$2 library=$3 program=$4
 shift 4
-leave_out=()
+# pytest matches a deselected test by its node id, relative to the root
+# folder, which is therefore given: python/, where the ids are tests/...
+leave_out=() left_out=0
 while [ "${1:-}" = --leave-out ]; do
   echo "left out of this build: $2 ($3)"
-  leave_out+=(--deselect "$src/python/tests/$2")
+  leave_out+=(--deselect "tests/$2")
+  left_out=$((left_out + 1))
   shift 3
 done
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
@@ -38,9 +41,14 @@ export PYTHONPATH=$src/python PYTHONDONTWRITEBYTECODE=1
 log=$build/tests/python-tests.log
 mkdir -p "$build/tests"
 status=0
-"${launcher[@]}" "$python" -m pytest -q -p no:cacheprovider -rs "${leave_out[@]}" \
-  --basetemp="$build/tests/python-tests" "$src/python/tests" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+"${launcher[@]}" "$python" -m pytest -q -p no:cacheprovider -rs --rootdir="$src/python" \
+  "${leave_out[@]}" --basetemp="$build/tests/python-tests" "$src/python/tests" 2>&1 | tee "$log" ||
+  status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] || exit "$status"
+if [ "$left_out" -gt 0 ] && ! tail -1 "$log" | grep -qE "(^|[^0-9])$left_out deselected"; then
+  echo "FAIL: pytest did not leave out the $left_out test(s) named: no such test id?"
+  exit 1
+fi
 if tail -1 "$log" | grep -qE '(^|[^0-9])[0-9]+ skipped'; then
   echo "skipped: pytest skipped the tests above (SKIPPED), each saying why"
   exit 77
