@@ -46,6 +46,7 @@ program check_f90
   call check(regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, x, npt, y, c=c, ldc=nc, d=d, &
                              par=wpar, a=wa, lda=n, resid=wresid, s2=ws2, sumw=wsumw, &
                              work=c_loc(work), work_bytes=bytes), "regfit_fit_work")
+  deallocate(work)
   same = bits_equal(par, wpar) .and. bits_equal(resid, wresid) .and. &
          bits_equal([s2, sumw], [ws2, wsumw]) .and. bits_equal(reshape(a, [n * n]), &
                                                                reshape(wa, [n * n]))
