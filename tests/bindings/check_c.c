@@ -178,7 +178,7 @@ static int golden_text(const char* source, const regfit_problem* p, const double
     return code;
 }
 
-/* Whether every weight of p is 1 (none for no observations). */
+/* Whether every weight of p is 1 (so too where there is none). */
 static int unit_weights(const regfit_problem* p)
 {
     int k;
