@@ -3,8 +3,9 @@
  * library, run in the source tree.  For each golden file it reads the data
  * file the file names with regfit_read_problem, fits it with regfit_fit and
  * predicts, and writes every figure in the golden format (README.md beside
- * this file); the text must be the golden file's, byte for byte.  Written
- * in C99, as a binding in C would be.
+ * this file); the text must be the golden file's, byte for byte, and where
+ * every weight is 1, fitting with null weights (unit ones) must write it
+ * too.  Written in C99, as a binding in C would be.
  */
 #include <regfit_c/regfit_c.h>
 
@@ -82,8 +83,8 @@ static void* take(size_t n)
 }
 
 /* Everything the golden file holds after "result", from the C interface. */
-static int put_results(text* t, const regfit_problem* p, const double* par, const double* a,
-                       int lda, const double* resid, double s2, double sumw)
+static int put_results(text* t, const regfit_problem* p, const double* w, const double* par,
+                       const double* a, int lda, const double* resid, double s2, double sumw)
 {
     int npr = p->npr, nc = p->nc, j, k, kind;
     size_t npt = (size_t)p->npt;
@@ -103,7 +104,7 @@ static int put_results(text* t, const regfit_problem* p, const double* par, cons
                     : regfit_predict(REGFIT_ROW_MAJOR, p->npt, npr, nc, which, p->x, npr, par,
                                      a, lda, s2, yhat, var[kind]);
     }
-    code = code ? code : regfit_statistics(p->npt, npr, p->y, p->w, s2, sumw, stats);
+    code = code ? code : regfit_statistics(p->npt, npr, p->y, w, s2, sumw, stats);
     if (code == 0) {
         for (j = 0; j < npr; ++j)
             put_indexed(t, "estimate", j, par[j]);
@@ -142,45 +143,49 @@ static int put_results(text* t, const regfit_problem* p, const double* par, cons
     return code;
 }
 
-/* The golden text of the problem in the file source, from the C interface. */
-static int golden_text(const char* source, text* t)
+/* The golden text of the problem p, read from the file source, from the C
+ * interface, fitted with the weights w (p->w, or null for unit weights). */
+static int golden_text(const char* source, const regfit_problem* p, const double* w, text* t)
 {
-    regfit_problem p;
-    char message[512];
-    int code = regfit_read_problem(source, &p, message, sizeof message);
-    int n, lda;
+    int code, n, lda;
     double *par, *a, *resid, s2 = 0, sumw = 0;
-    if (code != REGFIT_OK) {
-        printf("%s: %s\n", source, message);
-        return code;
-    }
     append(t, "source ");
     append(t, source);
     append(t, "\n");
-    put_int(t, "npt", p.npt);
-    put_int(t, "npr", p.npr);
-    put_int(t, "nc", p.nc);
-    put_int(t, "data_left", p.data_left);
+    put_int(t, "npt", p->npt);
+    put_int(t, "npr", p->npr);
+    put_int(t, "nc", p->nc);
+    put_int(t, "data_left", p->data_left);
 
     /* Storage only where the counts make sense; a fit that refuses them
      * reads none of it. */
-    n = p.npr > 0 && p.nc >= 0 ? p.npr + p.nc : 1;
+    n = p->npr > 0 && p->nc >= 0 ? p->npr + p->nc : 1;
     lda = n;
     par = take((size_t)n);
     a = take((size_t)n * (size_t)n);
-    resid = take(p.npt > 0 ? (size_t)p.npt : 1);
-    code = regfit_fit(REGFIT_ROW_MAJOR, p.npt, p.npr, p.nc, p.x, p.npr > 0 ? p.npr : 1, p.y,
-                      p.w, p.c, p.npr > 0 ? p.npr : 1, p.d, par, a, lda, resid, &s2, &sumw);
+    resid = take(p->npt > 0 ? (size_t)p->npt : 1);
+    code = regfit_fit(REGFIT_ROW_MAJOR, p->npt, p->npr, p->nc, p->x, p->npr > 0 ? p->npr : 1,
+                      p->y, w, p->c, p->npr > 0 ? p->npr : 1, p->d, par, a, lda, resid, &s2,
+                      &sumw);
     put_int(t, "result", code);
     if (code == REGFIT_OK)
-        code = put_results(t, &p, par, a, lda, resid, s2, sumw);
+        code = put_results(t, p, w, par, a, lda, resid, s2, sumw);
     else if (code <= REGFIT_TOO_MANY_CONSTRAINTS)
         code = REGFIT_OK; /* reg_fit's own refusal, which the golden file records */
     free(par);
     free(a);
     free(resid);
-    regfit_free_problem(&p);
     return code;
+}
+
+/* Whether every weight of p is 1 (so too where there is none). */
+static int unit_weights(const regfit_problem* p)
+{
+    int k;
+    for (k = 0; k < p->npt; ++k)
+        if (p->w[k] != 1.0)
+            return 0;
+    return 1;
 }
 
 /* The golden file's text, or null. */
@@ -235,34 +240,56 @@ static void show_difference(const char* expected, const char* actual)
            expected, (int)strcspn(actual, "\n"), actual);
 }
 
-int main(int argc, char** argv)
+/* Whether the C interface writes the golden file at path: fitted with the
+ * problem's weights and, where they are all 1 (counted in *unit), with null
+ * weights; says what differs where it does not. */
+static int holds(const char* path, int* unit)
 {
-    int i, failed = 0;
-    for (i = 1; i < argc; ++i) {
-        size_t len;
-        char source[1024];
-        char* golden = read_file(argv[i], &len);
+    size_t len;
+    char source[1024], message[512];
+    char* golden = read_file(path, &len);
+    regfit_problem p;
+    int code, pass, passes, ok = 1;
+    if (!golden || !source_of(golden, source, sizeof source)) {
+        printf("FAIL: %s cannot be read as a golden file\n", path);
+        free(golden);
+        return 0;
+    }
+    code = regfit_read_problem(source, &p, message, sizeof message);
+    if (code != REGFIT_OK) {
+        printf("FAIL: %s: %s\n", path, message);
+        free(golden);
+        return 0;
+    }
+    passes = unit_weights(&p) ? 2 : 1;
+    *unit += passes - 1;
+    for (pass = 0; pass < passes && ok; ++pass) {
+        const char* weights = pass == 0 ? "" : " with null weights";
         text t = {NULL, 0, 0};
-        int code;
-        if (!golden || !source_of(golden, source, sizeof source)) {
-            printf("FAIL: %s cannot be read as a golden file\n", argv[i]);
-            failed = 1;
-            free(golden);
-            continue;
-        }
-        code = golden_text(source, &t);
+        code = golden_text(source, &p, pass == 0 ? p.w : NULL, &t);
         if (code != REGFIT_OK) {
-            printf("FAIL: %s: %s\n", argv[i], regfit_strerror(code));
-            failed = 1;
+            printf("FAIL: %s%s: %s\n", path, weights, regfit_strerror(code));
+            ok = 0;
         } else if (t.len != len || memcmp(t.s, golden, len) != 0) {
-            printf("FAIL: %s: the C interface gives other figures\n", argv[i]);
+            printf("FAIL: %s: the C interface gives other figures%s\n", path, weights);
             show_difference(golden, t.s);
-            failed = 1;
+            ok = 0;
         }
         free(t.s);
-        free(golden);
     }
+    regfit_free_problem(&p);
+    free(golden);
+    return ok;
+}
+
+int main(int argc, char** argv)
+{
+    int i, failed = 0, unit = 0;
+    for (i = 1; i < argc; ++i)
+        failed |= !holds(argv[i], &unit);
     if (!failed)
-        printf("the C interface gives the C++ library's bits on %d golden files\n", argc - 1);
+        printf("the C interface gives the C++ library's bits on %d golden files (%d of them with"
+               " unit weights, also passed as null)\n",
+               argc - 1, unit);
     return failed;
 }

@@ -1,10 +1,16 @@
-! The Fortran module's newer interfaces against the C library: the fit in a
-! workspace of the program's (regfit_fit_work: the query, then the fit)
-! gives regfit_fit's bits; regfit_predict without var gives the values it
-! gives with var; the problem type reads a data file's ss where C puts it
-! (regfit_statistics' ss of the same data) and its data_left after it; and
-! regfit_report_is_result calls the line's report a result.  Run in the
-! source tree; prints one line, exit status 1 on any difference.
+! The Fortran module against the C++ library's golden values and the C
+! library: every figure of tests/bindings/golden/example-line-constrained.hex
+! (examples/line-constrained.dat's problem) through its interfaces, unit
+! weights left out and the rows to predict at passed transposed
+! (REGFIT_ROW_MAJOR); column-major predictions give the same bits; the fit
+! in a workspace of the program's (regfit_fit_work: the query, then the fit)
+! gives regfit_fit's; regfit_predict without var gives the values it gives
+! with var; the problem type reads a data file's ss where C puts it
+! (regfit_statistics' ss of the same data) and its data_left after it;
+! regfit_report_is_result calls the line's report a result; regfit_string
+! turns regfit_version's and regfit_strerror's strings into Fortran ones.
+! Run in the source tree; prints one line (and a line for each figure not
+! in the golden file), exit status 1 on any difference.
 program check_f90
   use, intrinsic :: iso_c_binding, only: c_int, c_double, c_int64_t, c_size_t, c_ptr, &
                                           c_null_ptr, c_loc, c_null_char, c_f_pointer
@@ -19,13 +25,16 @@ program check_f90
   real(c_double) :: wpar(n), wa(n, n), wresid(npt), ws2, wsumw
   real(c_double) :: yhat(npt), var(npt), values(npt), stats(0:REGFIT_NSTATS - 1)
   real(c_double) :: unit(npr, npr), b(npr), b_var(npr)
+  real(c_double) :: xt(npr, npt), rows(npt, 2), rows_var(npt, 2), cov(npr, npr, 2)
   real(c_double), allocatable, target :: work(:)
   integer(c_size_t) :: bytes
   type(regfit_problem) :: problem
   real(c_double), pointer :: py(:), pw(:)
   integer(c_int) :: is_result
   logical :: same
-  integer :: j
+  character(len=16) :: version
+  integer(c_int), parameter :: kinds(2) = [REGFIT_UNCONSTRAINED, REGFIT_CONSTRAINED]
+  integer :: i, j, k, m
 
   call check(regfit_fit(REGFIT_COL_MAJOR, npt, npr, nc, x, npt, y, c=c, ldc=nc, d=d, par=par, &
                         a=a, lda=n, resid=resid, s2=s2, sumw=sumw), "regfit_fit")
@@ -37,6 +46,7 @@ program check_f90
   call check(regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, x, npt, y, c=c, ldc=nc, d=d, &
                              par=wpar, a=wa, lda=n, resid=wresid, s2=ws2, sumw=wsumw, &
                              work=c_loc(work), work_bytes=bytes), "regfit_fit_work")
+  deallocate(work)
   same = bits_equal(par, wpar) .and. bits_equal(resid, wresid) .and. &
          bits_equal([s2, sumw], [ws2, wsumw]) .and. bits_equal(reshape(a, [n * n]), &
                                                                reshape(wa, [n * n]))
@@ -70,13 +80,100 @@ program check_f90
              "regfit_report_is_result")
   same = same .and. is_result == 1
 
+  ! The golden figures: the fit and the statistics above (unit weights, w
+  ! left out), and the covariances and predictions of either kind.
+  xt = transpose(x)
+  do m = 1, 2
+    call check(regfit_covariance(npr, nc, kinds(m), par, a, n, s2, cov(:, :, m), npr), &
+               "regfit_covariance")
+    call check(regfit_predict(REGFIT_ROW_MAJOR, npt, npr, nc, kinds(m), xt, npr, par, a, n, &
+                              s2, rows(:, m), rows_var(:, m)), "regfit_predict (row-major)")
+    same = same .and. bits_equal(rows(:, m), yhat)
+  end do
+  same = same .and. bits_equal(rows_var(:, 1), var)
+  do j = 1, npr
+    call expect(indexed('estimate', j), par(j))
+  end do
+  call expect('multiplier[0]', par(npr + 1))
+  call expect('s2', s2)
+  call expect('sumw', sumw)
+  do j = 1, npr
+    call expect(indexed('se', j), sqrt(cov(j, j, 1)))
+  end do
+  do j = 1, npr
+    call expect(indexed('se_constrained', j), sqrt(merge(0.0_c_double, cov(j, j, 2), &
+                                                         cov(j, j, 2) <= 0)))
+  end do
+  ! C's cov[i][j] is cov(j, i) here; i and j from 1.
+  do i = 1, npr
+    do j = 1, npr
+      call expect(indexed(indexed('cov', i), j), cov(j, i, 1))
+      call expect(indexed(indexed('cov_constrained', i), j), cov(j, i, 2))
+    end do
+  end do
+  call expect('ss', stats(REGFIT_STAT_SS))
+  call expect('rsq', stats(REGFIT_STAT_RSQ))
+  call expect('reg_ms', stats(REGFIT_STAT_REG_MS))
+  call expect('f', stats(REGFIT_STAT_F))
+  call expect('res_ms', stats(REGFIT_STAT_RES_MS))
+  call expect('res_stdev', stats(REGFIT_STAT_RES_STDEV))
+  do k = 1, npt
+    call expect(indexed('resid', k), resid(k))
+    call expect(indexed('fitted', k), rows(k, 1))
+    call expect(indexed('var', k), rows_var(k, 1))
+    call expect(indexed('var_constrained', k), rows_var(k, 2))
+  end do
+
+  write (version, '(i0, ".", i0, ".", i0)') REGFIT_C_VERSION_MAJOR, REGFIT_C_VERSION_MINOR, &
+                                            REGFIT_C_VERSION_PATCH
+  if (regfit_string(regfit_version()) /= version) same = .false.
+  if (regfit_string(regfit_strerror(-1)) /= "unknown result code") same = .false.
+  if (len(regfit_string(c_null_ptr)) /= 0) same = .false.
+
   if (.not. same) then
-    print '(a)', "FAIL: the Fortran interface gives other figures than the C library"
+    print '(a)', "FAIL: the Fortran interface gives other figures or strings than the C library"
     stop 1
   end if
-  print '(a)', "the Fortran interface gives the C library's bits"
+  print '(a)', "the Fortran interface gives the C and C++ libraries' bits"
 
 contains
+
+  ! NAME[j - 1]: the golden file's name, indexed from 0.
+  function indexed(name, j) result(s)
+    character(len=*), intent(in) :: name
+    integer, intent(in) :: j
+    character(len=:), allocatable :: s
+    character(len=12) :: digits
+    write (digits, '(i0)') j - 1
+    s = name // '[' // trim(digits) // ']'
+  end function indexed
+
+  ! The golden file holds the line "NAME BITS", BITS the 64 bits of v in
+  ! lower-case hex; else a line saying so, and same is false.
+  subroutine expect(name, v)
+    character(len=*), intent(in) :: name
+    real(c_double), intent(in) :: v
+    character(len=*), parameter :: golden = "tests/bindings/golden/example-line-constrained.hex"
+    character(len=80) :: want, line
+    integer :: unit, status, i
+    logical :: found
+    write (want, '(a, 1x, z16.16)') name, transfer(v, 0_c_int64_t)
+    do i = 1, len_trim(want)
+      if (want(i:i) >= 'A' .and. want(i:i) <= 'F') want(i:i) = achar(iachar(want(i:i)) + 32)
+    end do
+    found = .false.
+    open (newunit=unit, file=golden, status='old', action='read')
+    do
+      read (unit, '(a)', iostat=status) line
+      if (status /= 0) exit
+      found = found .or. line == want
+    end do
+    close (unit)
+    if (.not. found) then
+      print '(4a)', 'FAIL: ', trim(want), ' is not a line of ', golden
+      same = .false.
+    end if
+  end subroutine expect
 
   logical function bits_equal(u, v)
     real(c_double), intent(in) :: u(:), v(:)
