@@ -282,8 +282,10 @@ REGFIT_C_API int regfit_predict(int layout, int m, int npr, int nc, int kind,
  * at the unit vector e_j, bit for bit; an element off the diagonal is
  * (v(e_i + e_j) - v(e_i - e_j)) / 4, v being reg_predict's variance, the
  * covariance defined by the variances of sums and differences.  The cost is
- * npr^2 predictions of order npr (or npr + nc), small beside the fit for the
- * orders least squares on normal equations suits.
+ * npr^2 predictions of order npr (or npr + nc), about npr^4 operations: small
+ * beside the fit's npt*npr^2/2 only where npt is well above npr^2.  For the
+ * standard errors alone, regfit_predict at the npr unit vectors gives the
+ * diagonal bit for bit at npr predictions.
  *
  * Checked in this order: kind (REGFIT_BAD_ARGUMENT); npr and nc as
  * regfit_fit checks them; lda, ldcov; extents and scratch; par, a, cov; the

@@ -261,15 +261,26 @@ class FitResult:
             self._covariances[kind] = cov
         return cov
 
+    def _estimate_se(self, kind):
+        """The standard errors of the estimates: the library's variances at
+        the unit vectors, the diagonal of cov_params(kind) bit for bit, in
+        npr predictions rather than the npr**2 of the whole matrix."""
+        cov = self._covariances.get(kind)
+        if cov is not None:
+            return self._se(np.diagonal(cov).copy(), kind)
+        npr = self.npr
+        unit = _arrays.empty((npr, npr), "the unit vectors")
+        unit[...] = 0.0
+        np.fill_diagonal(unit, 1.0)
+        return self._predict(unit, _native.ROW_MAJOR, npr, kind).se
+
     @cached_property
     def bse(self):
-        return self._se(np.diagonal(self._covariance(_native.UNCONSTRAINED)).copy(),
-                        _native.UNCONSTRAINED)
+        return self._estimate_se(_native.UNCONSTRAINED)
 
     @cached_property
     def bse_constrained(self):
-        return self._se(np.diagonal(self._covariance(_native.CONSTRAINED)).copy(),
-                        _native.CONSTRAINED)
+        return self._estimate_se(_native.CONSTRAINED)
 
     @property
     def tvalues(self):
