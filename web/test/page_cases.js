@@ -208,7 +208,7 @@ async function fromServer(ctx, origin) {
     const s = await driver.shown(page);
     assert.equal(s.report, golden(ctx, "line-constrained").toString());
     driver.checkStatusWords(s.status, 0);
-    await driver.checkPlotsDrawn(page);
+    await driver.checkPlotsDrawn(page, true);
     await page.screenshot({path: path.join(ctx.shots, "page.png"), fullPage: true});
     await page.close();
 }
@@ -233,7 +233,6 @@ async function largeFile(ctx, big, expectedFile) {
     await (await page.$("#file")).uploadFile(big);
     const progress = [];
     let slowest = 0, themeChanged = false;
-    const theme = await page.evaluate(() => document.documentElement.dataset.theme);
     for (;;) {
         const asked = Date.now();
         const now = await page.evaluate(() => ({
@@ -247,10 +246,12 @@ async function largeFile(ctx, big, expectedFile) {
             progress.push(now.value);
         if (!themeChanged && now.value > 0.1) {
             // Input while the program runs: the theme button, by keyboard.
+            // It counts only if the theme changed while the run still went
+            // on; else the next round presses again.
             await page.focus("#theme");
             await page.keyboard.press("Enter");
-            themeChanged = await page.evaluate(() => document.body.dataset.state === "running" &&
-                                                     document.documentElement.dataset.theme) !== theme;
+            themeChanged = await page.evaluate((was) => document.body.dataset.state === "running" &&
+                                               document.documentElement.dataset.theme !== was, now.theme);
         }
         await new Promise((resolve) => setTimeout(resolve, 40));
     }
@@ -272,7 +273,7 @@ async function largeFile(ctx, big, expectedFile) {
     await page.evaluate(() => { const w = document.getElementById("report-window"); w.scrollTop = w.scrollHeight; });
     await page.waitForFunction((last) => [...document.querySelectorAll("#report-window .line")]
                                .some((l) => l.textContent === last), {timeout: 10000}, lines[lines.length - 1]);
-    await driver.checkPlotsDrawn(page);
+    await driver.checkPlotsDrawn(page, true);
     const plots = await page.$("#plots");
     await plots.screenshot({path: path.join(ctx.shots, "million-rows-plots.png")});
 }

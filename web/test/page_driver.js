@@ -76,8 +76,12 @@ function plotInk(page) {
 }
 
 // Each plot shows its points, or, having no finite value to show, says so.
-async function checkPlotsDrawn(page) {
+// With every set, each plot must show points: the page's own count of
+// finite values cannot excuse a blank plot where the report says that
+// there are some.
+async function checkPlotsDrawn(page, every) {
     for (const plot of await plotInk(page)) {
+        assert.ok(!every || plot.ink > 0, plot.name + " plot shows no point: " + plot.label);
         if (plot.ink === 0) {
             const none = /: 0 \w+;/.test(plot.label) || /: (\d+) \w+ \(\1 not finite, not shown\)/.test(plot.label);
             assert.ok(none && plot.note, plot.name + " plot is blank: " + plot.label);

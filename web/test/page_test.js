@@ -83,8 +83,12 @@ async function goldenCase(page, c, waitForDownload) {
     assert.ok(bytes.equals(c.expected), "the downloaded report is the golden output");
     const printed = c.status === 0 || c.status === 3 || c.status === 4;
     assert.equal(s.plots, printed, "plots shown exactly when there is a report");
+    // A fit that succeeded with a residual mean square above 0 has every
+    // value of every plot finite: the Q-Q plot's standardised residuals
+    // divide by its root.
+    const every = c.status === 0 && !/^Res\. MS = 0\.0+ /m.test(s.report);
     if (printed)
-        await driver.checkPlotsDrawn(page);
+        await driver.checkPlotsDrawn(page, every);
     const lastLine = new TextDecoder().decode(c.expected).trimEnd().split("\n").pop();
     const linked = c.status === 2 && /^Error in reading .*( on line \d+: |: end of file after )/.test(lastLine);
     assert.equal(s.errorLink !== null, linked, "an error link exactly for a reading error: " + s.errorLink);
