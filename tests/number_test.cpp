@@ -154,6 +154,10 @@ TEST(ParseReal, FiniteLiteralBelowTheHalfPastTheLargestDoubleReadsAsIt)
 TEST(ParseReal, FiniteLiteralTooLargeIsOutOfRange)
 {
     for (const char* text : {"1e309", "-1e999", "1.8e308",
+                             // just past the half beyond the largest double,
+                             // in 17 and 19 digits: the short path's result
+                             // is exactly 2^1024, the bits of infinity
+                             "1.7976931348623159e308", "-1.797693134862315808e308",
                              // halfway between the largest double and 2^1024
                              "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792"}) {
         double v = canary();
