@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status == number_out_of_range) {
             if (!std::isinf(expected))
                 std::abort();
+        } else if (std::isinf(v) && std::strpbrk(token.c_str(), "0123456789") != nullptr) {
+            std::abort();  // a finite literal past the largest double is out of range, never inf
         } else if (std::isnan(expected) ? !std::isnan(v)
                                         : std::memcmp(&v, &expected, sizeof v) != 0) {
             std::abort();
@@ -64,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int q = (data[8] | data[9] << 8) % 700 - 360;  // the table's powers, and a few past it
         double decided;
         if (w != 0 && short_decimal_value(w, q, decided)) {
+            if (!std::isfinite(decided))
+                std::abort();  // what rounds past the largest double is left undecided
             std::string decimal = std::to_string(w) + "e" + std::to_string(q);
             double expected = std::strtod(decimal.c_str(), nullptr);
             if (std::memcmp(&decided, &expected, sizeof decided) != 0)
