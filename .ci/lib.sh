@@ -239,8 +239,9 @@ ci_build() {
 }
 
 # Runs the tests of DIR (more ctest arguments after it), then lists each
-# test that did not run, with DIR's name and its reason, as a skip of STEP
-# (a step that tests several builds lists each build's skips).  Fails where a
+# test that did not run, as FOLDER/TEST (FOLDER the last part of DIR) with
+# its reason, as a skip of STEP (a step that tests several builds lists
+# each build's skips, and .ci/allowed-skips can allow one build's alone).  Fails where a
 # test failed or, under CI=true, where one did not run that
 # .ci/allowed-skips does not allow.
 ci_ctest() {
@@ -255,7 +256,7 @@ ci_ctest() {
     return 1
   fi
   while IFS=$'\t' read -r name reason; do
-    ci_skip "$step" "$name" "${dir##*/}: $reason" || skips=1
+    ci_skip "$step" "${dir##*/}/$name" "$reason" || skips=1
   done < <(ci_junit_skips "$dir/ctest-junit.xml")
   [ $status -eq 0 ] || return $status
   return $skips
