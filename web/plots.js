@@ -246,7 +246,7 @@ function countFinite(xs, ys) {
 }
 
 // What each plot shows: its labels, its ranges and how it is drawn.
-function plotSpecs(v) {
+function plotFigures(v) {
     var npr = v.estimates.length;
     var bandLow = v.fitted.map(function (f, k) { return f - 2 * v.fittedErrors[k]; });
     var bandHigh = v.fitted.map(function (f, k) { return f + 2 * v.fittedErrors[k]; });
@@ -290,11 +290,11 @@ function plotSpecs(v) {
 }
 
 // The text alternative: what the plot is, how many points, the range in view.
-function describePlot(spec, u) {
-    var hidden = spec.total - spec.points;
-    return spec.title + ": " + spec.total + (spec.parameters ? " parameters" : " points") +
-        (hidden > 0 ? " (" + hidden + " not finite, not shown)" : "") + "; in view, " + spec.xLabel.toLowerCase() + " from " + formatValue(u.scales.x.min) +
-        " to " + formatValue(u.scales.x.max) + " and " + spec.yLabel.toLowerCase() + " from " +
+function describePlot(figure, u) {
+    var hidden = figure.total - figure.points;
+    return figure.title + ": " + figure.total + (figure.parameters ? " parameters" : " points") +
+        (hidden > 0 ? " (" + hidden + " not finite, not shown)" : "") + "; in view, " + figure.xLabel.toLowerCase() + " from " + formatValue(u.scales.x.min) +
+        " to " + formatValue(u.scales.x.max) + " and " + figure.yLabel.toLowerCase() + " from " +
         formatValue(u.scales.y.min) + " to " + formatValue(u.scales.y.max) +
         ". The report lists every value.";
 }
@@ -327,9 +327,9 @@ function asSet(u, min, max) {
 }
 
 // One plot in host; view is the range to show ({x: [a, b], y: [c, d]}),
-// the spec's own where null.
-function makePlot(host, spec, colours, view) {
-    var home = {x: spec.x, y: spec.y};
+// the figure's own where null.
+function makePlot(host, figure, colours, view) {
+    var home = {x: figure.x, y: figure.y};
     view = view || home;
     var u;
     function setView(x, y) {
@@ -353,21 +353,21 @@ function makePlot(host, spec, colours, view) {
         // The ranges are the data's (the home view, two points of it) or
         // what zooming sets; y does not follow x.
         scales: {x: {time: false, range: asSet}, y: {auto: false, range: asSet}},
-        axes: [axisOptions(spec.xLabel, colours, spec.parameters), axisOptions(spec.yLabel, colours, false)],
+        axes: [axisOptions(figure.xLabel, colours, figure.parameters), axisOptions(figure.yLabel, colours, false)],
         series: [{}, {paths: function () { return null; }, points: {show: false}}],
         hooks: {
-            draw: [function (plot) { spec.draw(plot, colours); }],
-            setScale: [function (plot) { host.setAttribute("aria-label", describePlot(spec, plot)); }]
+            draw: [function (plot) { figure.draw(plot, colours); }],
+            setScale: [function (plot) { host.setAttribute("aria-label", describePlot(figure, plot)); }]
         }
     };
     host.replaceChildren();
     u = new uPlot(options, [[home.x[0], home.x[1]], [home.y[0], home.y[1]]], host);
     setView(view.x, view.y);
-    host.setAttribute("aria-label", describePlot(spec, u));
-    if (spec.points === 0) {
+    host.setAttribute("aria-label", describePlot(figure, u));
+    if (figure.points === 0) {
         var note = document.createElement("p");
         note.className = "note";
-        note.textContent = spec.empty || "No finite values to plot.";
+        note.textContent = figure.empty || "No finite values to plot.";
         host.appendChild(note);
     }
 
@@ -402,7 +402,7 @@ function makePlot(host, spec, colours, view) {
 // Draws the plots of values into the hosts (by name); keeps each plot's
 // range in view when drawn again (a new theme, a new width).
 function makePlots(hosts, values) {
-    var specs = plotSpecs(values);
+    var figures = plotFigures(values);
     var made = {};
     function draw() {
         var colours = themeColours();
@@ -410,7 +410,7 @@ function makePlots(hosts, values) {
             var view = made[name] ? made[name].view() : null;
             if (made[name])
                 made[name].plot.destroy();
-            made[name] = makePlot(hosts[name], specs[name], colours, view);
+            made[name] = makePlot(hosts[name], figures[name], colours, view);
         });
     }
     draw();

@@ -1,8 +1,9 @@
 """The package's build agrees with CMake's: one version, and setup.py
 compiles the sources that CMake compiles into libregfit_c."""
-import importlib.util
 import os
 import re
+import runpy
+import types
 from pathlib import Path
 
 import pytest
@@ -12,10 +13,9 @@ from conftest import TREE
 
 
 def setup_module_of_the_tree():
-    spec = importlib.util.spec_from_file_location("regfit_setup", TREE / "python" / "setup.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Run as a module of another name, so that its setup() call does not run.
+    return types.SimpleNamespace(**runpy.run_path(str(TREE / "python" / "setup.py"),
+                                                  run_name="regfit_setup"))
 
 
 def test_one_version_for_the_package_the_header_and_the_library():
