@@ -241,8 +241,8 @@ ci_build() {
 # Runs the tests of DIR (more ctest arguments after it), then lists each
 # test that did not run, as FOLDER/TEST (FOLDER the last part of DIR) with
 # its reason, as a skip of STEP (a step that tests several builds lists
-# each build's skips, and .ci/allowed-skips can allow one build's alone).  Fails where a
-# test failed or, under CI=true, where one did not run that
+# each build's skips, and .ci/allowed-skips can allow one build's alone).
+# Fails where a test failed or, under CI=true, where one did not run that
 # .ci/allowed-skips does not allow.
 ci_ctest() {
   local step=$1 dir status=0 skips=0 name reason
