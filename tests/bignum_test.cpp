@@ -1,5 +1,7 @@
-// The whole numbers in limbs: long division against one bit at a time.
+// The whole numbers in limbs: long division against the tests' exact
+// reference, which divides one bit at a time.
 #include "fitreport/bignum.h"
+#include "tests/exact_decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,49 +20,6 @@ bignum make(const std::vector<std::uint32_t>& limbs)
     while (a.size > 0 && a.limb[a.size - 1] == 0)
         --a.size;
     return a;
-}
-
-// -1, 0 or 1 as a < b, a == b or a > b.
-int compare(const bignum& a, const bignum& b)
-{
-    if (a.size != b.size)
-        return a.size < b.size ? -1 : 1;
-    for (int i = a.size - 1; i >= 0; --i)
-        if (a.limb[i] != b.limb[i])
-            return a.limb[i] < b.limb[i] ? -1 : 1;
-    return 0;
-}
-
-// a - b, for a >= b.
-void subtract(bignum& a, const bignum& b)
-{
-    std::uint64_t borrow = 0;
-    for (int i = 0; i < a.size; ++i) {
-        std::uint64_t t = std::uint64_t{a.limb[i]} - (i < b.size ? b.limb[i] : 0) - borrow;
-        a.limb[i] = static_cast<std::uint32_t>(t);
-        borrow = t >> 63;  // t wrapped below zero
-    }
-    while (a.size > 0 && a.limb[a.size - 1] == 0)
-        --a.size;
-}
-
-// floor(a / b) one bit at a time, and whether b divides a.
-std::uint64_t divide_by_bits(bignum a, const bignum& b, bool& inexact)
-{
-    bignum d = b;
-    big_shift_left(d, 63);
-    std::uint64_t q = 0;
-    for (int step = 0; step < 64; ++step) {
-        if (step != 0)
-            big_shift_left(a, 1);
-        q <<= 1;
-        if (compare(a, d) >= 0) {
-            subtract(a, d);
-            q |= 1;
-        }
-    }
-    inexact = a.size != 0;
-    return q;
 }
 
 // Limbs that are mostly all ones or all zeros, with the top bit of a limb
@@ -103,8 +62,10 @@ TEST(Bignum, LongDivisionAgreesWithOneBitAtATime)
     }
     for (const division& c : cases) {
         bignum a = make(c.a), b = make(c.b);
-        bool expected_inexact, inexact;
-        std::uint64_t expected = divide_by_bits(a, b, expected_inexact);
+        // make() has dropped the zero limbs on top, as whole_number wants.
+        whole_number rest(a.limb, a.limb + a.size);
+        std::uint64_t expected = word(divide(rest, whole_number(b.limb, b.limb + b.size)), 0);
+        bool expected_inexact = !rest.empty(), inexact;
         std::uint64_t q = big_divide_64(a, b, inexact);
         ASSERT_EQ(q, expected) << testing::PrintToString(c.a) << " / " << testing::PrintToString(c.b);
         ASSERT_EQ(inexact, expected_inexact) << testing::PrintToString(c.a);

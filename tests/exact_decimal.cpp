@@ -20,22 +20,6 @@ void halve(whole_number& a)
     trim(a);
 }
 
-// floor(a / b) for a < b * 2^(top + 1), one bit at a time from bit top
-// down; a keeps the remainder.
-std::uint64_t divide_bits(whole_number& a, whole_number b, int top)
-{
-    shift_left(b, top);
-    std::uint64_t q = 0;
-    for (int i = top; i >= 0; --i) {
-        if (compare(a, b) >= 0) {
-            subtract(a, b);
-            q |= std::uint64_t(1) << i;
-        }
-        halve(b);
-    }
-    return q;
-}
-
 // Bit i of a, and whether any bit below bit i is set.
 bool bit(const whole_number& a, int i)
 {
@@ -193,6 +177,12 @@ void subtract(whole_number& a, const whole_number& b)
     trim(a);
 }
 
+std::uint64_t word(const whole_number& a, int i)
+{
+    std::size_t low = 2 * static_cast<std::size_t>(i);
+    return (low + 1 < a.size() ? std::uint64_t{a[low + 1]} << 32 : 0) | (low < a.size() ? a[low] : 0);
+}
+
 int bit_length(const whole_number& a)
 {
     if (a.empty())
@@ -288,8 +278,7 @@ bool exact_double(const std::string& token, double& v)
         shift_left(num, -unit);
     else
         shift_left(den, unit);
-    int q_top = top - unit;
-    std::uint64_t q = q_top < 0 ? 0 : divide_bits(num, den, q_top);  // num is the rest now
+    std::uint64_t q = word(divide(num, den), 0);  // num is the rest now
     whole_number twice_rest = num;
     shift_left(twice_rest, 1);
     int c = compare(twice_rest, den);

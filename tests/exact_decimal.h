@@ -31,6 +31,8 @@ int compare(const whole_number& a, const whole_number& b);
 void subtract(whole_number& a, const whole_number& b);
 // The number of bits of a (0 for zero).
 int bit_length(const whole_number& a);
+// Word i of a in 64-bit words: limbs 2i and 2i + 1 (0 beyond a's top).
+std::uint64_t word(const whole_number& a, int i);
 // The decimal digits of a ("0" for zero).
 std::string decimal_digits(whole_number a);
 

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::uint64_t word(const whole_number& a, int i)
-{
-    std::uint64_t low = 2 * static_cast<std::size_t>(i) < a.size() ? a[2 * static_cast<std::size_t>(i)] : 0;
-    std::uint64_t high = 2 * static_cast<std::size_t>(i) + 1 < a.size() ? a[2 * static_cast<std::size_t>(i) + 1] : 0;
-    return high << 32 | low;
-}
-
 whole_number power_of_five(int k)
 {
     whole_number a = whole_of(1);
