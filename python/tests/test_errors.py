@@ -11,7 +11,7 @@ import pytest
 import regfit
 from regfit import _native
 from regfit.errors import ERRORS, error_for
-from conftest import LAUNCHER, TREE, line_problem, run_python
+from conftest import TREE, line_problem, run_python
 
 # Every code of regfit_c.h but REGFIT_OK: its class and the built-in
 # exception it is also.
