@@ -174,9 +174,8 @@ diff "$work/example_c.expected" "$work/example_c.cmake" ||
   fail "pkg-config gives version $(pkg-config --modversion regfit)"
 read -r -a flags <<<"$(pkg-config --cflags --libs regfit)"
 [ "${flags[*]}" = -lregfit ] || fail "pkg-config --cflags --libs regfit gives '${flags[*]}', not -lregfit"
-# shellcheck disable=SC2046
 c++ -std=c++17 -ffp-contract=off -o "$work/pkg-config" "$examples/fit_line.cpp" \
-    $(pkg-config --cflags --libs regfit) || fail "building with pkg-config"
+    "${flags[@]}" || fail "building with pkg-config"
 env -u LD_LIBRARY_PATH "$work/pkg-config" >"$work/example.pkg-config" ||
   fail "the example built with pkg-config ended with status $?"
 diff "$work/example.expected" "$work/example.pkg-config" ||
@@ -189,9 +188,8 @@ read -r -a flags_c <<<"$(pkg-config --cflags --libs regfit_c)"
 [ "${flags_c[*]}" = -lregfit_c ] ||
   fail "pkg-config --cflags --libs regfit_c gives '${flags_c[*]}', not -lregfit_c"
 # As the README builds it: C99, no C++ compiler involved.
-# shellcheck disable=SC2046
 cc -std=c99 -pedantic -ffp-contract=off -o "$work/pkg-config-c" "$examples/fit_line.c" \
-   $(pkg-config --cflags --libs regfit_c) -lm || fail "building the C example with pkg-config"
+   "${flags_c[@]}" -lm || fail "building the C example with pkg-config"
 env -u LD_LIBRARY_PATH "$work/pkg-config-c" >"$work/example_c.pkg-config" ||
   fail "the C example built with pkg-config ended with status $?"
 diff "$work/example_c.expected" "$work/example_c.pkg-config" ||

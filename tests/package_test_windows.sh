@@ -97,8 +97,8 @@ for f in "$src"/examples/*.dat; do
   cmp "$f" "$root/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
 done
 for p in $pages; do
-  page=$root/share/doc/regfit/html/$p.html
-  grep -q '^<html' "$page" && grep -q 'class="Sh" id="NAME"' "$page" ||
+  html=$root/share/doc/regfit/html/$p.html
+  grep -q '^<html' "$html" && grep -q 'class="Sh" id="NAME"' "$html" ||
     fail "$p.html is not the page rendered as HTML"
 done
 
@@ -113,10 +113,11 @@ for exe in fitreport.exe regfit.dll regfit_c.dll; do
   grep -q "FILEVERSION $major, $minor, $patch, 0" <<<"$rc" || fail "$exe has no version resource of $version"
   grep -q "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" || fail "$exe does not name version $version"
   grep -q "VALUE \"OriginalFilename\", \"$exe\"" <<<"$rc" || fail "$exe's version resource names another file"
+  if [ "$exe" = fitreport.exe ]; then
+    grep -q '^1 24 ' <<<"$rc" || fail "fitreport.exe has no manifest (resource 1 of type 24)"
+    grep -q 'longPathAware>true</' <<<"$rc" || fail "fitreport.exe's manifest is not long-path aware"
+  fi
 done
-rc=$("$windres" -J coff -O rc -i "$root/bin/fitreport.exe")
-grep -q '^1 24 ' <<<"$rc" || fail "fitreport.exe has no manifest (resource 1 of type 24)"
-grep -q 'longPathAware>true</' <<<"$rc" || fail "fitreport.exe's manifest is not long-path aware"
 strays=$(cd "$root/bin" && ls | grep -vxE 'fitreport\.exe|regfit\.dll|regfit_c\.dll' || true)
 [ -z "$strays" ] || fail "bin/ holds more than the program and the DLLs: $strays"
 
