@@ -200,35 +200,12 @@ char* put_scaled_wide(char* p, words n)
     return put_fraction<d>(p, fraction);
 }
 
-// Writes '.' and d zeros, and returns the end.
-template <int d>
-char* put_zero_fraction(char* p)
-{
-    std::memcpy(p, ".000000000", d + 1);
-    return p + d + 1;
-}
-
 // The nine digits of n < 10^9, leading zeros included, at p.
 inline void put_nine_digits(char* p, std::uint32_t n)
 {
     std::uint32_t first = n / 100000000;
     *p = static_cast<char>('0' + first);
     store_first_low(p + 1, eight_digits(n - 100000000 * first));
-}
-
-// Writes 0 < n < 10^9 in as many digits as it needs and returns the end:
-// its nine digits, of which the leading zeros are left out of the sixteen
-// bytes stored (the rest is written over next).
-inline char* put_top_limb(char* p, std::uint32_t n)
-{
-    char nine[25] = {};
-    put_nine_digits(nine, n);
-    const std::uint32_t powers[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    int width = 1;
-    for (std::uint32_t power : powers)
-        width += n >= power;
-    std::memcpy(p, nine + 9 - width, 16);
-    return p + width;
 }
 
 // Writes the whole number m * 2^k with d zero decimals, for m < 2^53 and
@@ -266,10 +243,10 @@ char* put_whole_times_power_of_two(char* p, std::uint64_t m, int k)
     int top = n + 1;
     while (limb[top] == 0)
         --top;
-    p = put_top_limb(p, limb[top]);
+    p = put_large_whole(p, limb[top]);
     for (int i = top - 1; i >= 0; --i, p += 9)
         put_nine_digits(p, limb[i]);
-    return put_zero_fraction<d>(p);
+    return put_fraction<d>(p, 0);
 }
 
 // Any finite |v| with d decimals, exactly, and the end, where one rounding
@@ -289,7 +266,7 @@ REGFIT_NOINLINE char* put_exact(char* p, std::uint64_t bits)
     if (s > 0)
         return put_scaled_wide<d>(p, scaled_two_words<d>(m, s));
     if (s >= -11)
-        return put_zero_fraction<d>(put_large_whole(p, m << -s));
+        return put_fraction<d>(put_large_whole(p, m << -s), 0);
     return put_whole_times_power_of_two<d>(p, m, -s);
 }
 
