@@ -50,11 +50,18 @@ struct decimal {
     const char* last;
 };
 
+// The first byte of p..last-1 that is neither a zero nor the point, or last.
+const char* skip_leading_zeros(const char* p, const char* last)
+{
+    while (p < last && (*p == '0' || *p == '.'))
+        ++p;
+    return p;
+}
+
 // The digits of first..last-1 from the first that is not zero on.
 std::ptrdiff_t significant_digits(const char* first, const char* last)
 {
-    while (first < last && (*first == '0' || *first == '.'))
-        ++first;
+    first = skip_leading_zeros(first, last);
     return (last - first) - (std::find(first, last, '.') != last);
 }
 
@@ -160,10 +167,8 @@ static_assert((token_max * 3322 / 1000 + 1 + 31 + 31) / 32 + 1 <= bignum_limbs,
 //   Numerator and divisor have at most max(bits(D), 63 + 10262) bits.
 number_status value_exact(const decimal& d, double& r)
 {
-    const char* p = d.first;
+    const char* p = skip_leading_zeros(d.first, d.last);
     const char* end = d.last;
-    while (p < end && (*p == '0' || *p == '.'))
-        ++p;
     int e = d.e10;
     while (end > p && (end[-1] == '0' || end[-1] == '.')) {
         e += end[-1] == '0';
@@ -280,7 +285,7 @@ number_status parse_real(const char* s, std::size_t len, double& v)
         return number_invalid;
     double r;
     if (!value_one_rounding(d, r) &&
-        !(d.exact && d.m != 0 && short_decimal_value(d.m, d.e10, r))) {
+        !(d.exact && short_decimal_value(d.m, d.e10, r))) {
         number_status status = value_exact(d, r);
         if (status != number_ok)
             return status;
