@@ -105,7 +105,7 @@ REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
     end = scan_exponent(end, exponent);
     double value = 0.0;
     if (!end || end == in.end || !is_space(*end) ||
-        (e.d.m != 0 && !short_decimal_value(e.d.m, exponent - e.d.fraction, value)))
+        !short_decimal_value(e.d.m, exponent - e.d.fraction, value))
         return false;
     v = e.d.negative ? -value : value;
     in.pos = end;

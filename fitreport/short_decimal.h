@@ -77,7 +77,7 @@ inline int last_place_in_word(std::uint64_t top_word, int unit)
     return unit + s < -1074 ? -1074 - unit : s;
 }
 
-// The double nearest w * 10^q, ties to even, into v, for 0 < w < 2^64 and
+// The double nearest w * 10^q, ties to even, into v, for w < 2^64 and
 // any q, where the products decide it; false, v left as it was, where the
 // caller must work it out exactly: a value less than 2^-126 of its size
 // below the half between two doubles, or on the half of a power of ten
@@ -86,7 +86,7 @@ inline int last_place_in_word(std::uint64_t top_word, int unit)
 // them), and a value below 2^-1074 with q >= -342 (below that, zero).
 inline bool short_decimal_value(std::uint64_t w, int q, double& v)
 {
-    if (q < power_of_ten_min) {  // w * 10^q < 2^64 * 10^-343 < 2^-1075
+    if (w == 0 || q < power_of_ten_min) {  // w * 10^q < 2^64 * 10^-343 < 2^-1075
         v = 0.0;
         return true;
     }
