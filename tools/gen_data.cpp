@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         for (int j = 0; j < npr; ++j) {
             std::fputc(' ', f);
             if (j == 0)
-                put_real(f, how == huge ? g17 : how, 1, 0);
+                put_real(f, how, 1, 0);
             else
                 put_real(f, how, x[static_cast<std::size_t>(j)], 4, 1e39);
         }
@@ -122,11 +122,11 @@ int main(int argc, char** argv)
     // Constraint q ties parameter q + 1 to a multiple of parameter q: rows
     // of a triangular system, so they are independent.
     for (int q = 0; q < nc; ++q) {
-        put_real(f, how == huge ? g17 : how, below(s, 2001) - 1000, 2);
+        put_real(f, how, below(s, 2001) - 1000, 2);
         for (int j = 0; j < npr; ++j) {
             whole c = j == q ? 1 : j == q + 1 ? -(1 + below(s, 3)) : 0;
             std::fputc(' ', f);
-            put_real(f, how == huge ? g17 : how, c, 0);
+            put_real(f, how, c, 0);
         }
         std::fputc('\n', f);
     }
