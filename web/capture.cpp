@@ -14,21 +14,13 @@
 #include <emscripten.h>
 
 // The library's functions, as the linker names them when it wraps their
-// symbols (reg_fit's and reg_predict's C++ names, with __real_ before them).
-int library_reg_fit(int npt, int npr, int nc, double* w, double* y, double** x, double* par,
-                    double** a, double** c, double& s2, double& sumw)
-    __asm__("__real__Z7reg_fitiiiPdS_PS_S_S0_S0_RdS1_");
-void library_reg_predict(int n, double* x, double* par, double** a, double s2, double& yhat,
-                         double& var)
-    __asm__("__real__Z11reg_predictiPdS_PS_dRdS1_");
-
-// The wrappers, under the names the program's calls are given.
-int page_reg_fit(int npt, int npr, int nc, double* w, double* y, double** x, double* par,
-                 double** a, double** c, double& s2, double& sumw)
-    __asm__("__wrap__Z7reg_fitiiiPdS_PS_S_S0_S0_RdS1_");
-void page_reg_predict(int n, double* x, double* par, double** a, double s2, double& yhat,
-                      double& var)
-    __asm__("__wrap__Z11reg_predictiPdS_PS_dRdS1_");
+// symbols (reg_fit's and reg_predict's C++ names, with __real_ before them),
+// and the wrappers, under the names the program's calls are given; their
+// types are regfit.h's.
+decltype(reg_fit) library_reg_fit __asm__("__real__Z7reg_fitiiiPdS_PS_S_S0_S0_RdS1_");
+decltype(reg_predict) library_reg_predict __asm__("__real__Z11reg_predictiPdS_PS_dRdS1_");
+decltype(reg_fit) page_reg_fit __asm__("__wrap__Z7reg_fitiiiPdS_PS_S_S0_S0_RdS1_");
+decltype(reg_predict) page_reg_predict __asm__("__wrap__Z11reg_predictiPdS_PS_dRdS1_");
 
 // What the worker is handed.  Pointers arrive as 32-bit integers, which
 // JavaScript sees signed: >>> makes them addresses again above 2 GiB.

@@ -143,7 +143,6 @@
     async function finished(m) {
         stopWorker();
         var shown = run;
-        run.status = m.status;
         run.report = {blob: m.report, lines: m.lines, index: m.lineIndex};
         if (m.outputError)
             notice("The report could not be kept: " + m.outputError + ". Nothing below is the whole report.");

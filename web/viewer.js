@@ -43,7 +43,6 @@ function makeTextView(host, text, numbered) {
     var total = Math.max(1, text.lines);
     var mapped = total * viewLineHeight > viewMaxHeight;
     spacer.style.height = (mapped ? viewMaxHeight : total * viewLineHeight) + "px";
-    var drawn = {first: -1, count: 0};
     var target = 0;         // the line to mark, from 1; 0 for none
     var focusTarget = false;
     var pending = 0;
@@ -99,7 +98,6 @@ function makeTextView(host, text, numbered) {
         });
         shown.replaceChildren.apply(shown, items);
         shown.style.top = (mapped ? host.scrollTop : first * viewLineHeight) + "px";
-        drawn = {first: first, count: items.length};
         var marked = shown.querySelector(".target");
         if (marked && focusTarget) {
             focusTarget = false;
@@ -122,9 +120,6 @@ function makeTextView(host, text, numbered) {
                 draw();
             else
                 host.scrollTop = top;
-        },
-        shownLines: function () {
-            return drawn;
         }
     };
 }
