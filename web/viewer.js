@@ -10,25 +10,38 @@ var viewMaxHeight = 8000000;   // px of scrolling: beyond, the position maps ont
 var viewLineStep = 64;         // every 64th line's start is kept in an index
 var viewScanBytes = 4 << 20;
 
-// Where every viewLineStep-th line of blob starts (index[i] is the byte at
-// which line i * viewLineStep, counted from 0, starts) and how many lines
-// it has; a last line without a line feed counts.
-async function indexLines(blob) {
+// The lines of a text read part by part, in order, for a view: add(bytes,
+// base) takes the part that starts at byte base; index holds where every
+// viewLineStep-th line starts (index[i] is the byte at which line
+// i * viewLineStep, counted from 0, starts); lines(size) is how many lines
+// a text of size bytes has, a last line without a line feed counted.  The
+// worker counts the report's lines with it too, so the two agree.
+function lineCounter() {
     var index = [0];
-    var lines = 0;
-    var lastStart = 0;
-    for (var start = 0; start < blob.size; start += viewScanBytes) {
-        var bytes = new Uint8Array(await blob.slice(start, start + viewScanBytes).arrayBuffer());
-        for (var at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) {
-            ++lines;
-            lastStart = start + at + 1;
-            if (lines % viewLineStep === 0)
-                index.push(lastStart);
+    var count = 0;
+    var lastStart = 0;  // where the line after the last line feed starts
+    return {
+        index: index,
+        add: function (bytes, base) {
+            for (var at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) {
+                ++count;
+                lastStart = base + at + 1;
+                if (count % viewLineStep === 0)
+                    index.push(lastStart);
+            }
+        },
+        lines: function (size) {
+            return count + (size > lastStart ? 1 : 0);
         }
-    }
-    if (blob.size > lastStart)
-        ++lines;
-    return {lines: lines, index: index};
+    };
+}
+
+// The lines of blob and their index, as lineCounter gives them.
+async function indexLines(blob) {
+    var counter = lineCounter();
+    for (var start = 0; start < blob.size; start += viewScanBytes)
+        counter.add(new Uint8Array(await blob.slice(start, start + viewScanBytes).arrayBuffer()), start);
+    return {lines: counter.lines(blob.size), index: counter.index};
 }
 
 // host: an empty element styled as .viewer; text: {blob, lines, index} as

@@ -16,8 +16,6 @@
 //   {type: "failed", message}
 
 
-// Every lineStep-th line's starting byte is kept for the viewers.
-var lineStep = 64;
 var sliceBytes = 4 << 20;       // read from the file at a time
 var blobBytes = 64 << 20;       // kept copies made into a Blob at a time
 var progressMilliseconds = 100;
@@ -65,27 +63,15 @@ function fileReader(file, progress) {
 }
 
 // The report's bytes, copied as the program writes them and made into
-// Blobs (which the browser may keep out of memory) as they add up, with the
-// count of its lines and where every lineStep-th one starts.
+// Blobs (which the browser may keep out of memory) as they add up, with its
+// lines counted and indexed for the viewers (lineCounter, viewer.js).
 function reportGatherer() {
     var parts = [];
     var partsBytes = 0;
     var blobs = [];
     var total = 0;          // bytes before the part at hand
-    var lines = 0;
-    var index = [0];
-    var lastLineStart = 0;  // where the line after the last line feed starts
+    var lines = lineCounter();
     var failed = null;
-
-    // The line feeds of a part that starts at byte total: each ends a line.
-    function countLines(part) {
-        for (var at = part.indexOf(10); at !== -1; at = part.indexOf(10, at + 1)) {
-            ++lines;
-            lastLineStart = total + at + 1;
-            if (lines % lineStep === 0)
-                index.push(lastLineStart);
-        }
-    }
 
     return {
         write: function (buffer, offset, length) {
@@ -93,7 +79,7 @@ function reportGatherer() {
                 return false;
             try {
                 var part = buffer.slice(offset, offset + length);
-                countLines(part);
+                lines.add(part, total);
                 parts.push(part);
                 total += length;
                 partsBytes += length;
@@ -112,10 +98,8 @@ function reportGatherer() {
         finish: function () {
             if (parts.length > 0)
                 blobs.push(new Blob(parts));
-            // A last line without a line feed is a line too.
-            var count = lines + (total > lastLineStart ? 1 : 0);
-            return {blob: new Blob(blobs, {type: "text/plain"}), bytes: total, lines: count,
-                    index: new Float64Array(index), failed: failed};
+            return {blob: new Blob(blobs, {type: "text/plain"}), bytes: total, lines: lines.lines(total),
+                    index: new Float64Array(lines.index), failed: failed};
         }
     };
 }
