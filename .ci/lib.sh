@@ -7,9 +7,11 @@
 #   ci_steps                   the steps of .ci/steps, in their order
 #   ci_step_packages STEP      the packages .ci/steps lists for STEP
 #   ci_install PACKAGE...      installs what is missing (status 0, 1 or 77)
-#   ci_need_step STEP          ci_install of STEP's packages, for a script:
-#                              exits 77 (the reason last) or 1 where it cannot
+#   ci_need STEP PACKAGE...    ci_install for a script of STEP: exits 77
+#                              (the reason last) or 1 where it cannot
+#   ci_need_step STEP          ci_need of STEP's packages (.ci/steps)
 #   ci_need_npm STEP           npm, where none is on PATH, likewise
+#   ci_need_tools STEP TOOL... exits 1 where a TOOL is not on PATH
 #   ci_readme_command N        the README's Nth Quick-start command (1 or 2)
 #   ci_skip STEP TEST REASON   lists a skip; fails under CI=true unless
 #                              .ci/allowed-skips allows it
@@ -85,18 +87,25 @@ ci_install() {
   return $status
 }
 
-# For a step that is a script: its packages installed, or the script ends
-# with 77 (the reason its last line) or 1 (installing failed).
-ci_need_step() {
-  local status=0 packages
-  packages=$(ci_step_packages "$1") || exit 1
-  # shellcheck disable=SC2086
-  ci_install $packages || status=$?
+# For a script of STEP: the PACKAGEs installed, or the script ends with 77
+# (the reason its last line) or 1 (installing failed).
+ci_need() {  # STEP PACKAGE...
+  local status=0 step=$1
+  shift
+  ci_install "$@" || status=$?
   case $status in
     0) ;;
-    77) echo "$1: $ci_reason"; exit 77 ;;
+    77) echo "$step: $ci_reason"; exit 77 ;;
     *) exit 1 ;;
   esac
+}
+
+# For a step that is a script: its packages installed, as ci_need does.
+ci_need_step() {
+  local packages
+  packages=$(ci_step_packages "$1") || exit 1
+  # shellcheck disable=SC2086
+  ci_need "$1" $packages
 }
 
 # For a script whose step needs npm: installed where there is none on PATH.
@@ -104,14 +113,18 @@ ci_need_step() {
 # source (NodeSource's, say) carries its own npm and conflicts with
 # Debian's; the script ends as ci_need_step does where npm cannot be had.
 ci_need_npm() {
-  local status=0
-  command -v npm >/dev/null 2>&1 && return 0
-  ci_install npm || status=$?
-  case $status in
-    0) ;;
-    77) echo "$1: $ci_reason"; exit 77 ;;
-    *) exit 1 ;;
-  esac
+  command -v npm >/dev/null 2>&1 || ci_need "$1" npm
+}
+
+# For a script of STEP: each TOOL on PATH once its packages are installed,
+# or the script ends with 1, naming the first that is not.
+ci_need_tools() {  # STEP TOOL...
+  local step=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null ||
+      { echo "$step: $tool is not on this machine, its package installed or not"; exit 1; }
+  done
 }
 
 # --- The README ---------------------------------------------------------------
