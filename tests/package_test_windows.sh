@@ -97,8 +97,8 @@ for f in "$src"/examples/*.dat; do
   cmp "$f" "$root/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
 done
 for p in $pages; do
-  html=$root/share/doc/regfit/html/$p.html
-  grep -q '^<html' "$html" && grep -q 'class="Sh" id="NAME"' "$html" ||
+  rendered=$root/share/doc/regfit/html/$p.html
+  grep -q '^<html' "$rendered" && grep -q 'class="Sh" id="NAME"' "$rendered" ||
     fail "$p.html is not the page rendered as HTML"
 done
 
