@@ -104,7 +104,9 @@ REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
     int exponent;
     end = scan_exponent(end, exponent);
     double value = 0.0;
-    if (!end || end == in.end || !is_space(*end) ||
+    // The digits are at most 19, but the exponent's are any number: a token
+    // past the reader's limit is the token path's to refuse.
+    if (!end || end == in.end || !is_space(*end) || static_cast<std::size_t>(end - p) > token_max ||
         !short_decimal_value(e.d.m, exponent - e.d.fraction, value))
         return false;
     v = e.d.negative ? -value : value;
