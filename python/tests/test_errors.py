@@ -151,10 +151,18 @@ def test_files_that_cannot_be_read_give_the_programs_own_messages(tmp_path):
 def test_storage_the_binding_cannot_have_is_no_memory_error():
     """Under an address-space limit, in a process of its own: copies of
     matrices that cannot pass as they lie (zero strides), for a fit and for
-    a prediction."""
+    a prediction.  The limit is the address space the process holds once
+    numpy and the package are loaded, plus 256 MiB: what those hold before
+    (a BLAS's buffers, one set a thread, as many threads as cores) depends
+    on the machine, the room left for the test does not.  The copies ask
+    for 7.2 GB and 8 GB."""
     script = textwrap.dedent("""
         import resource, numpy as np, regfit
-        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        with open("/proc/self/status") as status:
+            held = next(int(line.split()[1]) * 1024 for line in status
+                        if line.startswith("VmSize:"))
+        limit = held + (256 << 20)
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         wide = np.broadcast_to(np.ones(1), (30000, 30000))
         for call in (lambda: regfit.fit(wide, np.ones(30000)),
                      lambda: regfit.fit(np.eye(1), [1.0]).predict(np.broadcast_to(1.0, (10**9, 1)))):
