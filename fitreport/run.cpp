@@ -5,19 +5,41 @@
 #include "fitreport/read.h"
 #include "fitreport/report.h"
 #include "fitreport/storage.h"
+#include "regfit/diagnosis.h"
 #include "regfit/regfit.h"
+
+#include <cstddef>
 
 namespace {
 
+// Whether the results of a fit that returned 0 are a fit (regfit/diagnosis.h).
+// The observations are gone, and their residuals stand for them: only
+// whether anything is found matters here, not where.
+bool fit_is_result(const storage& s, const fit_sums& sums)
+{
+    std::size_t npr = static_cast<std::size_t>(s.npr);
+    std::size_t n = npr + static_cast<std::size_t>(s.nc);
+    fit_finding finding;
+    diagnose_fit(s.npt, s.npr, s.nc, 0, s.w, s.y, fit_matrix{s.x_block, npr, 1},
+                 fit_matrix{s.c_block, npr, 1}, s.d, s.par, fit_matrix{s.a_block, n, 1}, sums.s2,
+                 sums.sumw, finding);
+    return finding.kind == finding_none;
+}
+
 run_status fit_and_report(output& out, storage& s, double ss)
 {
+    // The constraint values, which the fit overwrites in par.
+    for (int q = 0; q < s.nc && s.npr > 0; ++q)
+        s.d[q] = s.par[s.npr + q];
     fit_sums sums = {ss, 0.0, 0.0};
     int result = reg_fit(s.npt, s.npr, s.nc, s.w, s.y, s.x, s.par, s.a, s.c, sums.s2, sums.sumw);
     if (const char* message = fit_message(result)) {
         put_text(out, message);
         return run_no_fit;
     }
-    return print_report(out, s, sums) ? run_report : run_not_a_result;
+    bool diagnosed = fit_is_result(s, sums);
+    bool printed = print_report(out, s, sums);
+    return diagnosed && printed ? run_report : run_not_a_result;
 }
 
 } // namespace

@@ -13,14 +13,18 @@ enum run_status {
     run_data_left = 3,  // the results report was printed, but the file holds
                         // data beyond what the header's counts call for: the
                         // counts may be wrong
-    run_not_a_result = 4  // the results report was printed, but it holds a
-                          // NaN, or an infinite estimate, standard error,
-                          // residual, fitted value or variance
+    run_not_a_result = 4  // the results report was printed, but it is not a
+                          // result: it holds a NaN, or an infinite estimate,
+                          // standard error, residual, fitted value or
+                          // variance, or the fit's diagnosis found a
+                          // singular design, dependent or unmet constraints
+                          // or data that are not numbers
 };
 
 // Reads the problem from in, echoing it to out, fits it and prints the fit's
 // message or the results report.  A report that is not a result (see
-// print_report) is run_not_a_result.  Once the records are read it looks
+// print_report), or of a fit that its diagnosis rejects
+// (regfit/diagnosis.h), is run_not_a_result.  Once the records are read it looks
 // for one more token, which turns run_report and run_not_a_result into
 // run_data_left: with counts that drop records the figures are those of
 // another problem, whatever they are, and the counts are what to mend

@@ -63,7 +63,7 @@ bool storage_alloc(storage& s, int npt, int npr, int nc)
     bool ok = take(s.w, n_obs) && take(s.y, n_obs) &&
               take_matrix(s.x, s.x_block, n_obs, n_par) &&
               take_matrix(s.c, s.c_block, n_con, n_par) &&
-              take(s.par, n_all) &&
+              take(s.par, n_all) && take(s.d, n_con) &&
               take_matrix(s.a, s.a_block, n_all, n_all) &&
               take(s.e, n_par);
     if (!ok) {
@@ -88,6 +88,7 @@ void storage_free(storage& s)
     std::free(s.x);
     std::free(s.c);
     std::free(s.par);
+    std::free(s.d);
     std::free(s.a);
     std::free(s.e);
     std::free(s.x_block);

@@ -18,6 +18,8 @@ struct storage {
     double** x;    // npt x npr design rows
     double** c;    // nc x npr constraint rows
     double* par;   // N: constraint values in par[npr..N-1], then the solution
+    double* d;     // nc: the constraint values, kept from par for the diagnosis
+                   // of the fit, which overwrites them there
     double** a;    // N x N work matrix, the factors after the fit
     double* e;     // npr: unit vector of the parameter lines
     double* x_block;

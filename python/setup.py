@@ -55,6 +55,7 @@ SHARED_HEADERS = "common"
 # Where CMake lists the sources of the targets that make libregfit_c.
 SOURCE_LISTS = (
     ("regfit/CMakeLists.txt", r"add_library\(regfit_objects\s+OBJECT\s([^)]*)\)"),
+    ("regfit/CMakeLists.txt", r"add_library\(regfit_diagnosis\s+STATIC\s([^)]*)\)"),
     ("fitreport/CMakeLists.txt", r"add_library\(fitreport_core\s+STATIC\s([^)]*)\)"),
     ("regfit_c/CMakeLists.txt", r"set\(REGFIT_C_SOURCES\s([^)]*)\)"),
 )

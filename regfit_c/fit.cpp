@@ -1,10 +1,13 @@
 // regfit_fit and regfit_fit_work: the flat arrays of a fit checked, given
 // row pointers (and a row-major copy where they are column-major) in
-// scratch from the heap or from the caller, and handed to reg_fit.
+// scratch from the heap or from the caller, handed to reg_fit, and its
+// results diagnosed.
 #include "regfit_c/regfit_c.h"
 
+#include "regfit/diagnosis.h"
 #include "regfit/regfit.h"
 #include "regfit_c/checks.h"
+#include "regfit_c/findings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,16 +43,20 @@ int check_lds(const fit_args& f)
     return ok ? REGFIT_OK : REGFIT_BAD_LEADING_DIMENSION;
 }
 
+// The extents of x, c and a within the address space.
+bool extents_fit(const fit_args& f)
+{
+    std::size_t n = 0;
+    return extent(f.layout, f.npt, f.npr, f.ldx, n) && extent(f.layout, f.nc, f.npr, f.ldc, n) &&
+           extent(REGFIT_ROW_MAJOR, f.npr + f.nc, f.npr + f.nc, f.lda, n);
+}
+
 // The scratch: row pointers of x, a and c, row-major copies of x and c when
 // they are column-major, unit weights when w is null.  False when an array
 // or the scratch is beyond the address space.
 bool plan_fit(const fit_args& f, scratch_plan& plan)
 {
-    std::size_t n = 0;
-    bool ok = extent(f.layout, f.npt, f.npr, f.ldx, n) &&
-              extent(f.layout, f.nc, f.npr, f.ldc, n) &&
-              extent(REGFIT_ROW_MAJOR, f.npr + f.nc, f.npr + f.nc, f.lda, n);
-    plan = scratch_plan{0, 0, !ok};
+    plan = scratch_plan{0, 0, !extents_fit(f)};
     std::size_t npt = static_cast<std::size_t>(f.npt);
     std::size_t npr = static_cast<std::size_t>(f.npr);
     std::size_t nc = static_cast<std::size_t>(f.nc);
@@ -135,7 +142,8 @@ int check_fit(const fit_args& f, scratch_plan& plan)
     return check_arrays(f);
 }
 
-// The fit in the scratch block of the plan, which the checks have passed.
+// The fit in the scratch block of the plan, which the checks have passed,
+// and the code of its diagnosis.
 int fit_in(const fit_args& f, const scratch_plan& plan, char* block)
 {
     // Row pointers over the caller's arrays or their copies.
@@ -157,8 +165,29 @@ int fit_in(const fit_args& f, const scratch_plan& plan, char* block)
         std::memcpy(f.resid, f.y, static_cast<std::size_t>(f.npt) * sizeof(double));
     for (int q = 0; q < f.nc; ++q)
         f.par[f.npr + q] = f.d[q];
-    return reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid, t.x_rows, f.par,
-                   t.a_rows, f.nc > 0 ? t.c_rows : nullptr, *f.s2, *f.sumw);
+    int result = reg_fit(f.npt, f.npr, f.nc, const_cast<double*>(w), f.resid, t.x_rows, f.par,
+                         t.a_rows, f.nc > 0 ? t.c_rows : nullptr, *f.s2, *f.sumw);
+
+    // Whether the results are a fit, read from the caller's own arrays: the
+    // observations, or where resid is y their residuals.
+    fit_finding finding;
+    diagnose_fit(f.npt, f.npr, f.nc, result, f.w, f.resid == f.y ? f.resid : f.y,
+                 in_layout(f.layout, f.x, f.ldx), in_layout(f.layout, f.c, f.ldc), f.d, f.par,
+                 fit_matrix{f.a, static_cast<std::size_t>(f.lda), 1}, *f.s2, *f.sumw, finding);
+    return finding_code(finding);
+}
+
+// Whether reg_fit completed the factorization: it stops at the first pivot
+// that is zero or NaN, which it leaves on the diagonal, and leaves none
+// where it completes.
+bool factored(const fit_matrix& a, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        double pivot = element(a, k, k);
+        if (!(pivot < 0.0 || pivot > 0.0))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -199,4 +228,33 @@ extern "C" int regfit_fit_work(int layout, int npt, int npr, int nc, const doubl
     if (*work_bytes < bytes || reinterpret_cast<std::uintptr_t>(work) % 8 != 0)
         return REGFIT_BAD_ARGUMENT;
     return fit_in(f, plan, static_cast<char*>(work));
+}
+
+extern "C" int regfit_diagnose(int layout, int npt, int npr, int nc, const double* x, int ldx,
+                               const double* y, const double* w, const double* c, int ldc,
+                               const double* d, const double* par, const double* a, int lda,
+                               double s2, double sumw, regfit_diagnosis* diagnosis)
+{
+    fit_args f = {layout, npt, npr, nc, x, ldx, y, w, c, ldc, d,
+                  const_cast<double*>(par), const_cast<double*>(a), lda, nullptr, nullptr, nullptr};
+    if (!valid_layout(layout))
+        return REGFIT_BAD_LAYOUT;
+    if (int code = check_counts(true, npt, npr, nc))
+        return code;
+    if (int code = check_lds(f))
+        return code;
+    if (!extents_fit(f))
+        return REGFIT_TOO_LARGE;
+    if (!x || !y || (nc > 0 && (!c || !d)) || !par || !a || !diagnosis)
+        return REGFIT_NULL_ARRAY;
+
+    fit_matrix factors{a, static_cast<std::size_t>(lda), 1};
+    bool complete = factored(factors, npr + nc);
+    fit_finding finding;
+    diagnose_fit(npt, npr, nc, complete ? 0 : 1, w, y, in_layout(layout, x, ldx),
+                 in_layout(layout, c, ldc), d, par, factors, s2, sumw, finding);
+    *diagnosis = regfit_diagnosis{finding_code(finding), complete ? 1 : 0,
+                                  argument_code(finding.argument), finding.row, finding.column,
+                                  finding.value, finding.bound};
+    return diagnosis->code;
 }

@@ -1,6 +1,6 @@
 ! regfit_c: the C interface of regfit for Fortran, through iso_c_binding.
 !
-! The constants of regfit_c.h, the problem type, an interface for each of its
+! The constants of regfit_c.h, its two types, an interface for each of its
 ! functions, and regfit_string, which turns the C strings of regfit_version
 ! and regfit_strerror into Fortran ones.  Compile this file with the program
 ! (gfortran -c regfit_c.f90 makes the module regfit_c.mod for the compiler at
@@ -23,6 +23,8 @@
 !     values alone.
 !   - regfit_statistics fills stats(0:REGFIT_NSTATS - 1), so that the
 !     indices REGFIT_STAT_* are those of C.
+!   - regfit_diagnose gives the rows and columns of what it found counted
+!     from 0, as C counts them: add 1 for Fortran's.
 !   - Strings for regfit_read_problem end with c_null_char.
 module regfit_c
   use, intrinsic :: iso_c_binding, only: c_int, c_double, c_char, c_ptr, c_size_t, &
@@ -54,6 +56,16 @@ module regfit_c
   integer(c_int), parameter :: REGFIT_NO_MEMORY = 11
   integer(c_int), parameter :: REGFIT_CANNOT_OPEN = 12
   integer(c_int), parameter :: REGFIT_BAD_FILE = 13
+  integer(c_int), parameter :: REGFIT_NOT_FINITE = 14
+  integer(c_int), parameter :: REGFIT_DEPENDENT_COLUMN = 15
+  integer(c_int), parameter :: REGFIT_DEPENDENT_CONSTRAINT = 16
+  integer(c_int), parameter :: REGFIT_CONSTRAINT_NOT_MET = 17
+
+  integer(c_int), parameter :: REGFIT_ARG_X = 1
+  integer(c_int), parameter :: REGFIT_ARG_Y = 2
+  integer(c_int), parameter :: REGFIT_ARG_W = 3
+  integer(c_int), parameter :: REGFIT_ARG_C = 4
+  integer(c_int), parameter :: REGFIT_ARG_D = 5
 
   integer(c_int), parameter :: REGFIT_STAT_SS = 0
   integer(c_int), parameter :: REGFIT_STAT_RSQ = 1
@@ -71,6 +83,13 @@ module regfit_c
     real(c_double) :: ss
     integer(c_int) :: data_left
   end type regfit_problem
+
+  ! What regfit_diagnose found in the results of a fit, and where (rows and
+  ! columns from 0).
+  type, bind(c) :: regfit_diagnosis
+    integer(c_int) :: code, factored, argument, row, column
+    real(c_double) :: value, bound
+  end type regfit_diagnosis
 
   interface
     function regfit_version() bind(c, name="regfit_version") result(version)
@@ -106,6 +125,18 @@ module regfit_c
       integer(c_size_t), intent(inout) :: work_bytes
       integer(c_int) :: code
     end function regfit_fit_work
+
+    function regfit_diagnose(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, par, a, lda, s2, &
+                             sumw, diagnosis) bind(c, name="regfit_diagnose") result(code)
+      import :: c_int, c_double, regfit_diagnosis
+      integer(c_int), value :: layout, npt, npr, nc, ldx, ldc, lda
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*), c(*), d(*)
+      real(c_double), intent(in) :: par(*), a(*)
+      real(c_double), value :: s2, sumw
+      type(regfit_diagnosis), intent(out) :: diagnosis
+      integer(c_int) :: code
+    end function regfit_diagnose
 
     function regfit_predict(layout, m, npr, nc, kind, x, ldx, par, a, lda, s2, yhat, var) &
         bind(c, name="regfit_predict") result(code)

@@ -24,8 +24,15 @@
  *     input or another output.
  *   - Every function returns a result code (below).  The arguments are
  *     checked, in the order the function documents, before any array is read
- *     or written; on any code but REGFIT_OK and REGFIT_SINGULAR nothing is
- *     written.
+ *     or written; on any code but REGFIT_OK, REGFIT_SINGULAR and the
+ *     diagnosis of a fit (REGFIT_NOT_FINITE to REGFIT_CONSTRAINT_NOT_MET)
+ *     nothing is written.
+ *   - A fit is never REGFIT_OK where its results are not a fit: after
+ *     reg_fit, regfit_fit diagnoses them from the factors and the solution
+ *     (a singular design, dependent or unmet constraints, data that are not
+ *     numbers) and says so in its code; regfit_diagnose tells which column,
+ *     constraint or value.  Where nothing is found this costs about
+ *     (npr + nc)^2 operations and leaves every bit as reg_fit gave it.
  *   - Scratch memory (row pointers, and a row-major copy of a column-major
  *     design) is allocated inside each call and released before it returns;
  *     when it cannot be obtained the call returns REGFIT_NO_MEMORY having
@@ -80,7 +87,10 @@ extern "C" {
 
 /* Result codes.  0 to 5 are reg_fit's own, with the same meaning. */
 #define REGFIT_OK 0                      /* success */
-#define REGFIT_SINGULAR 1                /* an exact zero (or NaN) pivot: no solution */
+#define REGFIT_SINGULAR 1                /* reg_fit found an exact zero pivot (or a NaN one,
+                                            which only data that are not numbers give, and
+                                            which REGFIT_NOT_FINITE reports first): no
+                                            solution */
 #define REGFIT_NEGATIVE_NC 2             /* nc < 0 */
 #define REGFIT_NONPOSITIVE_NPR 3         /* npr <= 0 */
 #define REGFIT_TOO_FEW_OBSERVATIONS 4    /* npt < npr */
@@ -98,6 +108,24 @@ extern "C" {
 #define REGFIT_CANNOT_OPEN 12            /* regfit_read_problem: the file cannot be opened */
 #define REGFIT_BAD_FILE 13               /* regfit_read_problem: a value is missing or malformed,
                                             or the file cannot be read */
+/* The diagnosis of a fit (regfit_fit, regfit_diagnose): results that reg_fit
+ * returned, but that are not a fit. */
+#define REGFIT_NOT_FINITE 14             /* a value of x, y, w, c or d is NaN or infinite */
+#define REGFIT_DEPENDENT_COLUMN 15       /* a column of the (weighted) design is, to rounding,
+                                            a combination of the columns before it: a pivot
+                                            of X'WX within its rounding bound */
+#define REGFIT_DEPENDENT_CONSTRAINT 16   /* a constraint is, to rounding, a combination of the
+                                            constraints before it: a pivot of the constraint
+                                            rows within its rounding bound */
+#define REGFIT_CONSTRAINT_NOT_MET 17     /* the estimates miss a constraint by more than the
+                                            rounding of the solve can explain */
+
+/* Which array holds a value that is not finite (regfit_diagnosis.argument). */
+#define REGFIT_ARG_X 1
+#define REGFIT_ARG_Y 2
+#define REGFIT_ARG_W 3
+#define REGFIT_ARG_C 4
+#define REGFIT_ARG_D 5
 
 /* Indices of the array filled by regfit_statistics. */
 #define REGFIT_STAT_SS 0        /* ss = sum of w*y^2 about zero */
@@ -168,13 +196,40 @@ REGFIT_C_API const char* regfit_strerror(int code);
  * par, a, resid, s2, sumw (REGFIT_NULL_ARRAY); the scratch storage
  * (REGFIT_NO_MEMORY).  The scratch is the row pointers of x, c and a, a
  * row-major copy of x and of c where they are column-major, and the unit
- * weights where w is null.
+ * weights where w is null.  Then reg_fit runs, and its results are
+ * diagnosed, in this order (regfit_diagnose says what was found):
+ *   1. a value of c or d, or of x, y or w, that is NaN or infinite
+ *      (REGFIT_NOT_FINITE).  The observations need a scan only where s2 or
+ *      sumw came out NaN or infinite, which any such value makes them, or
+ *      where reg_fit stopped at a zero pivot; c and d are always scanned;
+ *   2. an exact zero pivot, reg_fit's result 1 (REGFIT_SINGULAR);
+ *   3. a pivot of X'WX that is not above its rounding bound, about
+ *      (k + 3) u times twice the diagonal element of column k, u = 2^-53;
+ *      with every weight at least 0, where X'WX cannot have one, any
+ *      negative pivot (REGFIT_DEPENDENT_COLUMN);
+ *   4. a pivot of the constraint rows within its rounding bound
+ *      (REGFIT_DEPENDENT_CONSTRAINT);
+ *   5. a constraint q with |c_q b - d_q| beyond the rounding bound of the
+ *      solve, which holds however ill-conditioned the problem is
+ *      (REGFIT_CONSTRAINT_NOT_MET).
+ * Each is the first of its kind, in column or row order.  docs/accuracy.md
+ * derives the bounds and says what helps an ill-conditioned design.
  *
  * Result: REGFIT_OK, and then par, a, resid, s2 and sumw are reg_fit's and
  * the input of regfit_predict, regfit_covariance and regfit_statistics;
  * REGFIT_SINGULAR, and then the outputs hold what reg_fit left, which is not
- * meaningful (a must not be used for predictions); any other code, and
- * nothing has been written.
+ * meaningful (a must not be used for predictions); REGFIT_NOT_FINITE,
+ * REGFIT_DEPENDENT_COLUMN, REGFIT_DEPENDENT_CONSTRAINT and
+ * REGFIT_CONSTRAINT_NOT_MET, and then the outputs hold what reg_fit left,
+ * which is not a fit: where the factorization completed (every code but
+ * REGFIT_NOT_FINITE, and that one too where regfit_diagnose says
+ * factored), a and par may be handed to regfit_predict and the other
+ * functions, whose figures are then those fitreport prints for the same
+ * problem with its exit status 4; any other code, and nothing has been
+ * written.  Where resid is y itself, the observations are gone when the
+ * results are diagnosed, and their residuals stand for them: a residual
+ * that overflowed (data near the largest double) is reported as an
+ * observation that is not finite.
  */
 REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
                             const double* x, int ldx, const double* y, const double* w,
@@ -219,6 +274,68 @@ REGFIT_C_API int regfit_fit_work(int layout, int npt, int npr, int nc,
                                  const double* c, int ldc, const double* d,
                                  double* par, double* a, int lda, double* resid,
                                  double* s2, double* sumw, void* work, size_t* work_bytes);
+
+/*
+ * The diagnosis of a fit: what regfit_fit found, and where.
+ */
+typedef struct regfit_diagnosis {
+    int code;      /* the code regfit_fit returned for these results: REGFIT_OK,
+                      REGFIT_SINGULAR, or REGFIT_NOT_FINITE to
+                      REGFIT_CONSTRAINT_NOT_MET */
+    int factored;  /* 1 where the factorization of the bordered matrix completed
+                      (reg_fit returned 0), so that a and par serve regfit_predict
+                      and the others, whether or not the results are a fit; 0
+                      where it stopped at a zero (or NaN) pivot */
+    int argument;  /* REGFIT_NOT_FINITE: the array, REGFIT_ARG_X to REGFIT_ARG_D;
+                      otherwise 0 */
+    int row;       /* REGFIT_NOT_FINITE: the observation (x, y, w) or the
+                      constraint (c, d); REGFIT_SINGULAR in the constraint rows,
+                      REGFIT_DEPENDENT_CONSTRAINT, REGFIT_CONSTRAINT_NOT_MET: the
+                      constraint; otherwise -1.  From 0. */
+    int column;    /* REGFIT_NOT_FINITE in x or c: the column; REGFIT_SINGULAR in
+                      the parameter rows, REGFIT_DEPENDENT_COLUMN: the column,
+                      which is to rounding a combination of the columns before
+                      it; otherwise -1.  From 0. */
+    double value;  /* the value that is not finite; the pivot (REGFIT_SINGULAR,
+                      REGFIT_DEPENDENT_*); c_q b - d_q (REGFIT_CONSTRAINT_NOT_MET);
+                      otherwise 0 */
+    double bound;  /* the rounding bound that the pivot is within, or that the
+                      residual of the constraint exceeds; otherwise 0 */
+} regfit_diagnosis;
+
+/*
+ * regfit_diagnose - the diagnosis of the results of regfit_fit (or
+ * regfit_fit_work), the same that gave its code, with the column, the
+ * constraint or the value it found.
+ *
+ *   layout ... d  (in) the arguments of the fit, as they were passed to it;
+ *                 y the observations (where the fit's resid was y itself,
+ *                 the residuals, as regfit_fit reads them then).
+ *   par, a, lda   (in) as the fit left them.
+ *   s2, sumw      (in) as the fit returned them.
+ *   diagnosis     (out) what was found.
+ *
+ * The factors tell whether the factorization completed (a zero or NaN
+ * pivot stops it, and none is left where it completes), and with it the
+ * rest: called on the outputs of a fit that returned REGFIT_OK,
+ * REGFIT_SINGULAR or a code of the diagnosis, it gives that code in
+ * diagnosis->code, and returns it.  Costs about (npr + nc)^2 operations,
+ * and a scan of x, y and w where s2 or sumw is not finite or the
+ * factorization did not complete.  Allocates nothing.
+ *
+ * Checked in this order: layout; the counts as regfit_fit checks them; ldx,
+ * ldc (when nc > 0), lda; the extents of x, c and a; x, y, c and d (when
+ * nc > 0), par, a, diagnosis (REGFIT_NULL_ARRAY); on any of these codes
+ * nothing is written.
+ *
+ * Result: the code of the diagnosis, as in diagnosis->code; or the code of
+ * an argument refused.
+ */
+REGFIT_C_API int regfit_diagnose(int layout, int npt, int npr, int nc,
+                                 const double* x, int ldx, const double* y, const double* w,
+                                 const double* c, int ldc, const double* d,
+                                 const double* par, const double* a, int lda,
+                                 double s2, double sumw, regfit_diagnosis* diagnosis);
 
 /*
  * regfit_predict - predicted values and their variances at m regressor
@@ -344,9 +461,13 @@ REGFIT_C_API int regfit_statistics(int npt, int npr, const double* y, const doub
  *                at the design rows of the fit.
  *   is_result    (out) 1 where the report is a result, else 0.
  *
- * fitreport ends with exit status 0 where the report is a result and 4
- * where it is not, except that status 3 (the file holds data beyond what
- * its counts call for: regfit_problem's data_left) wins over both.
+ * fitreport ends with exit status 0 where the report is a result and the
+ * fit passes its diagnosis (regfit_fit returned REGFIT_OK), and with 4 where
+ * the report is not a result or regfit_fit returned one of the codes of the
+ * diagnosis with the factorization complete (REGFIT_NOT_FINITE to
+ * REGFIT_CONSTRAINT_NOT_MET; regfit_diagnose's factored); status 3 (the
+ * file holds data beyond what its counts call for: regfit_problem's
+ * data_left) wins over both.
  *
  * Checked in this order: npt >= 0 (REGFIT_BAD_ARGUMENT); npr > 0
  * (REGFIT_NONPOSITIVE_NPR); estimates, estimate_var, stats, resid, fitted

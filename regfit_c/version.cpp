@@ -24,7 +24,9 @@ extern "C" const char* regfit_strerror(int code)
 {
     switch (code) {
     case REGFIT_OK: return "success";
-    case REGFIT_SINGULAR: return "the bordered normal equations have an exact zero pivot: no solution";
+    case REGFIT_SINGULAR:
+        return "the bordered normal equations have an exact zero pivot, or a NaN one where "
+               "their arithmetic overflowed: no solution";
     case REGFIT_NEGATIVE_NC: return "the number of constraints is negative";
     case REGFIT_NONPOSITIVE_NPR: return "the number of parameters is not positive";
     case REGFIT_TOO_FEW_OBSERVATIONS: return "there are fewer observations than parameters";
@@ -37,6 +39,13 @@ extern "C" const char* regfit_strerror(int code)
     case REGFIT_NO_MEMORY: return "storage could not be obtained";
     case REGFIT_CANNOT_OPEN: return "the file cannot be opened";
     case REGFIT_BAD_FILE: return "the file holds a missing or malformed value, or cannot be read";
+    case REGFIT_NOT_FINITE: return "a value of the data is NaN or infinite";
+    case REGFIT_DEPENDENT_COLUMN:
+        return "a column of the design is, to rounding, a combination of the columns before it";
+    case REGFIT_DEPENDENT_CONSTRAINT:
+        return "a constraint is, to rounding, a combination of the constraints before it";
+    case REGFIT_CONSTRAINT_NOT_MET:
+        return "the estimates miss a constraint by more than rounding explains";
     default: return "unknown result code";
     }
 }

@@ -173,16 +173,29 @@ TEST(CInterfaceProgram, ReaderReadsWhatTheProgramReads)
 }
 
 // The report the program prints after its echo, made from the C
-// interface's results and formatted as the program formats them, and
-// whether the C interface calls it a result.
-std::string report_from_c_interface(const regfit_problem& p, int& code, int& is_result)
+// interface's results and formatted as the program formats them, whether
+// the fit's factorization completed (so that the program prints a report
+// at all), and whether the C interface calls the report a result.
+std::string report_from_c_interface(const regfit_problem& p, int& code, bool& factored,
+                                    int& is_result)
 {
     int npr = p.npr, nc = p.nc, n = npr + nc;
     std::vector<double> par(size_of(n)), a(size_of(n) * size_of(n)), resid(size_of(p.npt));
     double s2, sumw;
     code = regfit_fit(REGFIT_ROW_MAJOR, p.npt, npr, nc, p.x, npr, p.y, p.w, p.c, npr, p.d,
                       par.data(), a.data(), n, resid.data(), &s2, &sumw);
-    if (code != REGFIT_OK)
+    factored = false;
+    if (code >= REGFIT_NEGATIVE_NC && code <= REGFIT_TOO_MANY_CONSTRAINTS)
+        return "";
+    regfit_diagnosis diagnosis;
+    if (regfit_diagnose(REGFIT_ROW_MAJOR, p.npt, npr, nc, p.x, npr, p.y, p.w, p.c, npr, p.d,
+                        par.data(), a.data(), n, s2, sumw, &diagnosis) != code ||
+        diagnosis.code != code) {
+        code = -1;
+        return "";
+    }
+    factored = diagnosis.factored == 1;
+    if (!factored)
         return "";
     std::vector<double> unit(size_of(npr) * size_of(npr), 0.0);
     for (int j = 0; j < npr; ++j)
@@ -218,9 +231,12 @@ std::string report_from_c_interface(const regfit_problem& p, int& code, int& is_
 }
 
 // Every golden case the program fits: the report's lines from the C
-// interface, which calls the report a result where the program ends with
-// status 0 and not where it ends with 4 (3, data beyond the counts, wins
-// over both).  A failing fit gives the code the program's message names.
+// interface, which calls the results a fit and the report a result where
+// the program ends with status 0, and not where it ends with 4 (3, data
+// beyond the counts, wins over both).  A fit whose factorization stops
+// gives the code the program's message names: reg_fit's count codes as
+// they are, and the rest (a zero pivot, and data that are not numbers
+// where they stop it) its result 1.
 TEST(CInterfaceProgram, ResultsPrintAsTheReport)
 {
     const char* messages[] = {"",
@@ -229,32 +245,43 @@ TEST(CInterfaceProgram, ResultsPrintAsTheReport)
                               "The number of parameters must be positive\n",
                               "There must be more datapoints than parameters\n",
                               "There must be fewer constraints than parameters\n"};
-    int fitted = 0, not_results = 0;
+    int fitted = 0, not_results = 0, diagnosed = 0;
     for (const golden_case& g : golden_cases()) {
         if (g.status == 2)
             continue;
         regfit_problem p;
         ASSERT_EQ(regfit_read_problem(g.input.c_str(), &p, nullptr, 0), REGFIT_OK) << g.input;
         int code, is_result = -1;
-        std::string report = report_from_c_interface(p, code, is_result);
+        bool factored;
+        std::string report = report_from_c_interface(p, code, factored, is_result);
         regfit_free_problem(&p);
+        ASSERT_NE(code, -1) << g.input;
         if (g.status == 1) {
-            ASSERT_TRUE(code >= REGFIT_SINGULAR && code <= REGFIT_TOO_MANY_CONSTRAINTS) << g.input;
-            EXPECT_EQ(last_line(g.report) + "\n", messages[code]) << g.input;
+            ASSERT_FALSE(factored) << g.input;
+            bool counts = code >= REGFIT_NEGATIVE_NC && code <= REGFIT_TOO_MANY_CONSTRAINTS;
+            EXPECT_TRUE(counts || code == REGFIT_SINGULAR || code == REGFIT_NOT_FINITE)
+                << g.input;
+            EXPECT_EQ(last_line(g.report) + "\n", messages[counts ? code : 1]) << g.input;
             continue;
         }
-        ASSERT_EQ(code, REGFIT_OK) << g.input;
+        ASSERT_TRUE(factored) << g.input << ", code " << code;
         std::size_t start = g.report.find("\n  par(0) = ");
         ASSERT_NE(start, std::string::npos) << g.input;
         EXPECT_EQ(g.report.substr(start + 1), report) << g.input;
         if (g.status != 3) {
-            EXPECT_EQ(is_result, g.status == 0 ? 1 : 0) << g.input << ", status " << g.status;
+            bool result = is_result == 1 && code == REGFIT_OK;
+            EXPECT_EQ(result, g.status == 0) << g.input << ", status " << g.status << ", code "
+                                              << code;
             not_results += g.status == 4;
+            diagnosed += code != REGFIT_OK && is_result == 1;
         }
         ++fitted;
     }
     EXPECT_GT(fitted, 15);
     EXPECT_GE(not_results, 5);
+    // Reports whose figures are all numbers, which only the diagnosis of
+    // the fit tells from a result.
+    EXPECT_GE(diagnosed, 3);
 }
 
 } // namespace

@@ -482,7 +482,7 @@ TEST(CInterface, VersionAndSentences)
                            std::to_string(REGFIT_VERSION_MINOR) + "." +
                            std::to_string(REGFIT_VERSION_PATCH));
     std::vector<std::string> seen;
-    for (int code = REGFIT_OK; code <= REGFIT_BAD_FILE; ++code) {
+    for (int code = REGFIT_OK; code <= REGFIT_CONSTRAINT_NOT_MET; ++code) {
         std::string s = regfit_strerror(code);
         EXPECT_NE(s, "unknown result code") << code;
         for (const std::string& t : seen)
@@ -490,7 +490,7 @@ TEST(CInterface, VersionAndSentences)
         seen.push_back(s);
     }
     EXPECT_STREQ(regfit_strerror(-1), "unknown result code");
-    EXPECT_STREQ(regfit_strerror(REGFIT_BAD_FILE + 1), "unknown result code");
+    EXPECT_STREQ(regfit_strerror(REGFIT_CONSTRAINT_NOT_MET + 1), "unknown result code");
 }
 
 // The problems of the bit-for-bit tests: constrained and not, weighted and

@@ -19,7 +19,7 @@
   newest entry of r/debian/changelog) carry the version that
   regfit/regfit.h defines, from which the build takes its own.
 - The C interface: the synopsis of regfit_c(3) declares exactly the
-  functions of regfit_c/regfit_c.h, its problem type is the header's, it
+  functions of regfit_c/regfit_c.h, its two types are the header's, it
   names every constant of the header (the result codes with their values),
   and its example and the README's "From C" are examples/fit_line.c with
   its golden output; the README's "From Fortran" is examples/fit_line.f90
@@ -233,17 +233,20 @@ check(c_documented == c_declared,
       "the synopsis of regfit_c(3) differs from regfit_c/regfit_c.h:\n  "
       + "\n  ".join(c_documented) + "\nagainst\n  " + "\n  ".join(c_declared))
 c_blocks = examples(c_page_path)
-problem_type = re.search(r"^typedef struct regfit_problem \{.*?^\} regfit_problem;\n", c_header,
-                         re.M | re.S)
-check(problem_type is not None and problem_type.group(0) in c_blocks,
-      "regfit_c(3) does not show the header's typedef struct regfit_problem")
+for type_name in ("regfit_problem", "regfit_diagnosis"):
+    shown = re.search(rf"^typedef struct {type_name} \{{.*?^\}} {type_name};\n", c_header,
+                      re.M | re.S)
+    check(shown is not None and shown.group(0) in c_blocks,
+          f"regfit_c(3) does not show the header's typedef struct {type_name}")
 c_text = "\n".join(unroff(l) for l in c_page)
 constants = dict(re.findall(r"^#define (REGFIT_[A-Z0-9_]+) ([0-9]+)\b", c_header, re.M))
 for name, value in constants.items():
     check(name in c_text, f"regfit_c(3) does not name {name}")
-    if name.startswith("REGFIT_") and int(value) <= 13 and not name.startswith(
+    # The result codes: every constant but the layouts, the kinds, the
+    # statistics' indices, the arrays of a diagnosis and the version.
+    if int(value) < 100 and not name.startswith(
             ("REGFIT_STAT_", "REGFIT_NSTATS", "REGFIT_C_VERSION", "REGFIT_UNCONSTRAINED",
-             "REGFIT_CONSTRAINED")):
+             "REGFIT_CONSTRAINED", "REGFIT_ARG_")):
         check(f'.BR {name} " ({value})"' in c_page,
               f"the RETURN VALUE of regfit_c(3) does not give {name} ({value})")
 c_program = (src / "examples/fit_line.c").read_text()

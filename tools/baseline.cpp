@@ -2,6 +2,7 @@
 // and the fit through the plain loops.  The benchmark measures fitreport
 // against it and checks that both print the same bytes.  It assumes a
 // well-formed data file.
+#include "regfit/diagnosis.h"
 #include "tools/plain_regfit.h"
 
 #include <cmath>
@@ -15,11 +16,18 @@
 
 namespace {
 
+// An n x m matrix in one block with row pointers into it; the block's own
+// pointer follows the n rows', for free_rows.  One block, so that the
+// diagnosis of the fit reads the matrix as it reads the program's.
 double** rows(int n, int m)
 {
-    double** r = static_cast<double**>(std::malloc(sizeof(double*) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    for (int i = 0; i < n; ++i)
-        r[i] = static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(m > 0 ? m : 1)));
+    std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::size_t mm = m > 0 ? static_cast<std::size_t>(m) : 0;
+    double** r = static_cast<double**>(std::malloc(sizeof(double*) * (nn + 1)));
+    double* block = static_cast<double*>(std::malloc(sizeof(double) * (nn * mm > 0 ? nn * mm : 1)));
+    for (std::size_t i = 0; i < nn; ++i)
+        r[i] = block + i * mm;
+    r[nn] = block;
     return r;
 }
 
@@ -30,8 +38,7 @@ double* vec(int n)
 
 void free_rows(double** r, int n)
 {
-    for (int i = 0; i < n; ++i)
-        std::free(r[i]);
+    std::free(r[n > 0 ? n : 0]);
     std::free(r);
 }
 
@@ -70,12 +77,23 @@ bool read_records(std::FILE* f, int npt, int npr, int nc, double* w, double* y, 
 
 // Fits and prints the message or the report; the exit status: 0, 1 for a
 // fit that failed, 4 for a report that holds a NaN, or an infinite
-// estimate, standard error, residual, fitted value or variance.
+// estimate, standard error, residual, fitted value or variance, or for a
+// fit that the diagnosis rejects (the program's own, regfit/diagnosis.h).
 int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, double** c,
                    double* par, double** a, double* e, double ss)
 {
+    double* d = vec(nc);
+    for (int q = 0; q < nc && npr > 0; ++q)
+        d[q] = par[npr + q];
     double s2, sumw;
     int r = plain::reg_fit(npt, npr, nc, w, y, x, par, a, c, s2, sumw);
+    fit_finding finding{};
+    if (r == 0) {
+        std::size_t m = static_cast<std::size_t>(npr), n = m + static_cast<std::size_t>(nc);
+        diagnose_fit(npt, npr, nc, 0, w, y, fit_matrix{x[npt], m, 1}, fit_matrix{c[nc], m, 1}, d,
+                     par, fit_matrix{a[npr + nc], n, 1}, s2, sumw, finding);
+    }
+    std::free(d);
     const char* message[] = {nullptr, "No solution possible with these data\n",
                              "You specified a negative number of comstraints\n",
                              "The number of parameters must be positive\n",
@@ -109,7 +127,7 @@ int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, d
         result = result && std::isfinite(y[k]) && std::isfinite(yhat) && std::isfinite(var) &&
                  std::isfinite(std::sqrt(var));
     }
-    return result ? 0 : 4;
+    return result && finding.kind == finding_none ? 0 : 4;
 }
 
 } // namespace

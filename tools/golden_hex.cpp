@@ -3,13 +3,18 @@
 // standard output (in binary mode on Windows), for the tests of the
 // bindings; tests/bindings/README.md holds the format.  The file is read as
 // fitreport reads it, into the program's own storage, and fitted by reg_fit
-// and reg_predict called directly.  The golden file records DATA_FILE as it
-// is given: a path relative to the source tree, for the bindings to find.
+// and reg_predict called directly, and its results diagnosed by the
+// diagnosis that the C interface and the program compile in
+// (regfit/diagnosis.h), whose findings it writes as the C interface's result
+// codes.  The golden file records DATA_FILE as it is given: a path relative
+// to the source tree, for the bindings to find.
 #include "fitreport/input.h"
 #include "fitreport/output.h"
 #include "fitreport/read.h"
 #include "fitreport/storage.h"
+#include "regfit/diagnosis.h"
 #include "regfit/regfit.h"
+#include "regfit_c/findings.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -148,6 +153,29 @@ void put_observations(std::FILE* out, const fitted& f, const double* resid)
     }
 }
 
+// The C interface's code for the results, and what its diagnosis found;
+// y holds the observations.
+void put_diagnosis(std::FILE* out, const storage& s, int result, const double* y, const fitted& f)
+{
+    if (result > 1) {
+        std::fprintf(out, "code %d\n", result);
+        return;
+    }
+    std::size_t npr = static_cast<std::size_t>(s.npr), n = npr + static_cast<std::size_t>(s.nc);
+    fit_finding finding;
+    diagnose_fit(s.npt, s.npr, s.nc, result, s.w, y, fit_matrix{s.x_block, npr, 1},
+                 fit_matrix{s.c_block, npr, 1}, s.d, s.par, fit_matrix{s.a_block, n, 1}, f.s2,
+                 f.sumw, finding);
+    int code = regfit_c_detail::finding_code(finding);
+    std::fprintf(out, "code %d\n", code);
+    if (code == REGFIT_OK)
+        return;
+    std::fprintf(out, "argument %d\nrow %d\ncolumn %d\n",
+                 regfit_c_detail::argument_code(finding.argument), finding.row, finding.column);
+    put(out, "value", finding.value);
+    put(out, "bound", finding.bound);
+}
+
 // The problem of the open file in s, as the program reads it; false where
 // it cannot be read.
 bool read_problem(std::FILE* in, storage& s, double& ss, bool& data_left)
@@ -198,10 +226,24 @@ int main(int argc, char** argv)
 
     std::fprintf(out, "source %s\nnpt %d\nnpr %d\nnc %d\ndata_left %d\n", argv[1], s.npt, s.npr,
                  s.nc, data_left ? 1 : 0);
-    // The residuals replace the observations: y is kept for nothing else.
+    // The residuals replace the observations, and the estimates the values
+    // of the constraints: both are kept for the diagnosis.
     fitted f = {s, 0.0, 0.0, nullptr};
+    std::size_t npt = static_cast<std::size_t>(s.npt > 0 ? s.npt : 0);
+    double* y = static_cast<double*>(std::malloc(sizeof(double) * (npt > 0 ? npt : 1)));
+    if (!y) {
+        std::printf("no storage for a copy of the observations\n");
+        storage_free(s);
+        return 2;
+    }
+    if (npt > 0)
+        std::memcpy(y, s.y, sizeof(double) * npt);
+    for (int q = 0; q < s.nc && s.npr > 0; ++q)
+        s.d[q] = s.par[s.npr + q];
     int result = reg_fit(s.npt, s.npr, s.nc, s.w, s.y, s.x, s.par, s.a, s.c, f.s2, f.sumw);
     std::fprintf(out, "result %d\n", result);
+    put_diagnosis(out, s, result, y, f);
+    std::free(y);
     if (result == 0) {
         f.v = static_cast<double*>(std::calloc(static_cast<std::size_t>(s.npr + s.nc), sizeof(double)));
         if (!f.v) {

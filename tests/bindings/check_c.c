@@ -82,7 +82,8 @@ static void* take(size_t n)
     return p;
 }
 
-/* Everything the golden file holds after "result", from the C interface. */
+/* Everything the golden file holds after the fit's code and its diagnosis,
+ * from the C interface. */
 static int put_results(text* t, const regfit_problem* p, const double* w, const double* par,
                        const double* a, int lda, const double* resid, double s2, double sumw)
 {
@@ -147,7 +148,8 @@ static int put_results(text* t, const regfit_problem* p, const double* w, const 
  * interface, fitted with the weights w (p->w, or null for unit weights). */
 static int golden_text(const char* source, const regfit_problem* p, const double* w, text* t)
 {
-    int code, n, lda;
+    int code, result, diagnosed, n, lda;
+    regfit_diagnosis diagnosis;
     double *par, *a, *resid, s2 = 0, sumw = 0;
     append(t, "source ");
     append(t, source);
@@ -167,11 +169,33 @@ static int golden_text(const char* source, const regfit_problem* p, const double
     code = regfit_fit(REGFIT_ROW_MAJOR, p->npt, p->npr, p->nc, p->x, p->npr > 0 ? p->npr : 1,
                       p->y, w, p->c, p->npr > 0 ? p->npr : 1, p->d, par, a, lda, resid, &s2,
                       &sumw);
-    put_int(t, "result", code);
-    if (code == REGFIT_OK)
+    result = code;
+    diagnosed = code == REGFIT_OK || code == REGFIT_SINGULAR ||
+                (code >= REGFIT_NOT_FINITE && code <= REGFIT_CONSTRAINT_NOT_MET);
+    if (diagnosed) {
+        /* reg_fit's own result: whether its factorization completed. */
+        if (regfit_diagnose(REGFIT_ROW_MAJOR, p->npt, p->npr, p->nc, p->x, p->npr, p->y, w, p->c,
+                            p->npr, p->d, par, a, lda, s2, sumw, &diagnosis) != code ||
+            diagnosis.code != code) {
+            printf("regfit_diagnose does not give regfit_fit's code %d\n", code);
+            code = -1;
+            diagnosed = 0;
+        }
+        result = diagnosis.factored ? REGFIT_OK : REGFIT_SINGULAR;
+    }
+    put_int(t, "result", result);
+    put_int(t, "code", code);
+    if (diagnosed && code != REGFIT_OK) {
+        put_int(t, "argument", diagnosis.argument);
+        put_int(t, "row", diagnosis.row);
+        put_int(t, "column", diagnosis.column);
+        put(t, "value", diagnosis.value);
+        put(t, "bound", diagnosis.bound);
+    }
+    if (diagnosed && result == REGFIT_OK)
         code = put_results(t, p, w, par, a, lda, resid, s2, sumw);
-    else if (code <= REGFIT_TOO_MANY_CONSTRAINTS)
-        code = REGFIT_OK; /* reg_fit's own refusal, which the golden file records */
+    else if (diagnosed || (code >= REGFIT_NEGATIVE_NC && code <= REGFIT_TOO_MANY_CONSTRAINTS))
+        code = REGFIT_OK; /* a fit refused or diagnosed, which the golden file records */
     free(par);
     free(a);
     free(resid);

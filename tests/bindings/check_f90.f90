@@ -7,8 +7,11 @@
 ! gives regfit_fit's; regfit_predict without var gives the values it gives
 ! with var; the problem type reads a data file's ss where C puts it
 ! (regfit_statistics' ss of the same data) and its data_left after it;
-! regfit_report_is_result calls the line's report a result; regfit_string
-! turns regfit_version's and regfit_strerror's strings into Fortran ones.
+! regfit_report_is_result calls the line's report a result; a design whose
+! third column is the sum of the first two (tests/cli/sum-of-two-columns.in)
+! is REGFIT_DEPENDENT_COLUMN, and regfit_diagnose names its column (2, from
+! 0) with a pivot within its bound; regfit_string turns regfit_version's and
+! regfit_strerror's strings into Fortran ones.
 ! Run in the source tree; prints one line (and a line for each figure not
 ! in the golden file), exit status 1 on any difference.
 program check_f90
@@ -21,6 +24,11 @@ program check_f90
   real(c_double), parameter :: y(npt) = [1, 3, 4, 8]
   real(c_double), parameter :: c(nc, npr) = reshape([1, 1], [nc, npr])
   real(c_double), parameter :: d(nc) = [3]
+  real(c_double), parameter :: xs(npt, 3) = reshape([1.0_c_double, 1.0_c_double, 1.0_c_double, &
+      1.0_c_double, 0.1_c_double, 0.2_c_double, 0.3_c_double, 0.7_c_double, 1.1_c_double, &
+      1.2_c_double, 1.3_c_double, 1.7_c_double], [npt, 3])
+  real(c_double) :: spar(3), sa(3, 3), sresid(npt), ss2, ssumw
+  type(regfit_diagnosis) :: diagnosis
   real(c_double) :: par(n), a(n, n), resid(npt), s2, sumw
   real(c_double) :: wpar(n), wa(n, n), wresid(npt), ws2, wsumw
   real(c_double) :: yhat(npt), var(npt), values(npt), stats(0:REGFIT_NSTATS - 1)
@@ -123,6 +131,16 @@ program check_f90
     call expect(indexed('var', k), rows_var(k, 1))
     call expect(indexed('var_constrained', k), rows_var(k, 2))
   end do
+
+  ! A sum of two columns, which rounding leaves a pivot of about 2.2e-16.
+  if (regfit_fit(REGFIT_COL_MAJOR, npt, 3, 0, xs, npt, y, ldc=1, par=spar, a=sa, lda=3, &
+                 resid=sresid, s2=ss2, sumw=ssumw) /= REGFIT_DEPENDENT_COLUMN) same = .false.
+  if (regfit_diagnose(REGFIT_COL_MAJOR, npt, 3, 0, xs, npt, y, ldc=1, par=spar, a=sa, lda=3, &
+                      s2=ss2, sumw=ssumw, diagnosis=diagnosis) /= REGFIT_DEPENDENT_COLUMN) &
+    same = .false.
+  same = same .and. diagnosis%code == REGFIT_DEPENDENT_COLUMN .and. diagnosis%factored == 1 &
+         .and. diagnosis%column == 2 .and. diagnosis%row == -1 .and. diagnosis%value > 0 &
+         .and. diagnosis%value <= diagnosis%bound
 
   write (version, '(i0, ".", i0, ".", i0)') REGFIT_C_VERSION_MAJOR, REGFIT_C_VERSION_MINOR, &
                                             REGFIT_C_VERSION_PATCH
