@@ -57,36 +57,33 @@ fit_finding nothing()
 // the degrees of freedom (a finite number, zero included).  C and d are
 // not covered by the claim and are always scanned: nc * npr values.
 
-// Row by row, the first that holds a value that is not finite; within a
-// row the weight, then the regressors, then the observation, so that where
-// y holds the residuals a row is blamed on its observation only where its
-// weight and regressors are finite.
+// The first row whose weight or regressors hold a value that is not
+// finite, the weight before the regressors; and only where there is none,
+// the first whose observation is not finite.  So where y holds the
+// residuals, a residual is blamed on its observation only where every
+// weight and regressor is finite: then a residual that is not finite comes
+// from its observation, or from estimates that are not finite, which only
+// an observation that is not finite (or an overflow) makes, though not
+// necessarily this one.
 bool scan_observations(int npt, int npr, const double* w, const double* y, const fit_matrix& x,
                        fit_finding& f)
 {
     for (int k = 0; k < npt; ++k) {
-        int argument = argument_none, column = -1;
-        double value = 0.0;
         if (w && !finite_value(w[k])) {
-            argument = argument_w;
-            value = w[k];
-        } else {
-            for (int j = 0; j < npr; ++j) {
-                double v = element(x, k, j);
-                if (!finite_value(v)) {
-                    argument = argument_x;
-                    column = j;
-                    value = v;
-                    break;
-                }
+            f = fit_finding{finding_not_finite, argument_w, k, -1, w[k], 0.0};
+            return true;
+        }
+        for (int j = 0; j < npr; ++j) {
+            double v = element(x, k, j);
+            if (!finite_value(v)) {
+                f = fit_finding{finding_not_finite, argument_x, k, j, v, 0.0};
+                return true;
             }
         }
-        if (argument == argument_none && !finite_value(y[k])) {
-            argument = argument_y;
-            value = y[k];
-        }
-        if (argument != argument_none) {
-            f = fit_finding{finding_not_finite, argument, k, column, value, 0.0};
+    }
+    for (int k = 0; k < npt; ++k) {
+        if (!finite_value(y[k])) {
+            f = fit_finding{finding_not_finite, argument_y, k, -1, y[k], 0.0};
             return true;
         }
     }

@@ -80,10 +80,12 @@ struct fit_finding {
  *   w            (in) double[npt], the weights of the call; null for all 1.
  *   y            (in) double[npt], the observations as they were passed,
  *                or, where they are gone, the residuals reg_fit left in
- *                their place: a residual is not finite where its
- *                observation is not (see diagnosis.cpp), and also where it
- *                overflowed, which is then taken for an observation that
- *                is not finite.
+ *                their place.  A residual is not finite where its
+ *                observation is not (see diagnosis.cpp), and also where the
+ *                estimates are not or where it overflowed: with residuals
+ *                the finding is the same, but the row of an observation
+ *                that is not finite is the first whose residual is not,
+ *                which may be an earlier one.
  *   x            (in) npt x npr, the design of the call.
  *   c            (in) nc x npr, the constraints of the call.
  *   d            (in) double[nc], the values of the constraints (reg_fit

@@ -227,9 +227,12 @@ REGFIT_C_API const char* regfit_strerror(int code);
  * functions, whose figures are then those fitreport prints for the same
  * problem with its exit status 4; any other code, and nothing has been
  * written.  Where resid is y itself, the observations are gone when the
- * results are diagnosed, and their residuals stand for them: a residual
- * that overflowed (data near the largest double) is reported as an
- * observation that is not finite.
+ * results are diagnosed, and their residuals stand for them: the code is
+ * the same, but an observation that is not finite is named by the first
+ * residual that is not, which may be an earlier row's (estimates that are
+ * not finite make every residual so), and a residual that overflowed
+ * (data near the largest double) is taken for an observation that is not
+ * finite.
  */
 REGFIT_C_API int regfit_fit(int layout, int npt, int npr, int nc,
                             const double* x, int ldx, const double* y, const double* w,
@@ -322,6 +325,10 @@ typedef struct regfit_diagnosis {
  * diagnosis->code, and returns it.  Costs about (npr + nc)^2 operations,
  * and a scan of x, y and w where s2 or sumw is not finite or the
  * factorization did not complete.  Allocates nothing.
+ *
+ * Of the values that are not finite, c and d come first, then the weights
+ * and the regressors, row by row, and only where all those are finite the
+ * observations.
  *
  * Checked in this order: layout; the counts as regfit_fit checks them; ldx,
  * ldc (when nc > 0), lda; the extents of x, c and a; x, y, c and d (when

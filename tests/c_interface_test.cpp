@@ -31,7 +31,7 @@ const double line_d[] = {3};
 
 // The outputs of a call, all the canary until written.
 struct outputs {
-    double par[3], a[9], resid[4], s2, sumw;
+    double par[4], a[16], resid[4], s2, sumw;
     double yhat[4], var[4], cov[4], stats[REGFIT_NSTATS];
 };
 
@@ -115,6 +115,28 @@ TEST(CInterfaceChecks, FitGivesEachCodeInTheDocumentedOrder)
         {"identical columns", [](fit_call& f) {
              static const double same[] = {1, 1, 2, 2, 3, 3, 4, 4};
              f.x = same; }, REGFIT_SINGULAR},
+        // The diagnosis of the results, after the fit, in its order.
+        {"a NaN observation", [](fit_call& f) {
+             static const double y[] = {1, 3, NAN, 8};
+             f.y = y; }, REGFIT_NOT_FINITE},
+        {"a NaN regressor, not the NaN pivot it makes", [](fit_call& f) {
+             static const double x[] = {1, 0, 1, NAN, 1, 2, 1, 3};
+             f.x = x; }, REGFIT_NOT_FINITE},
+        {"an infinite value of a constraint", [](fit_call& f) {
+             static const double d[] = {INFINITY};
+             f.d = d; }, REGFIT_NOT_FINITE},
+        {"not finite before a zero pivot", [](fit_call& f) {
+             static const double same[] = {1, 1, 2, 2, 3, 3, 4, 4}, w[] = {1, 1, INFINITY, 1};
+             f.x = same; f.w = w; }, REGFIT_NOT_FINITE},
+        {"a column three times the other, to rounding", [](fit_call& f) {
+             // 3 * t rounded, as a user's column of 3 * t would hold it.
+             static const double x[] = {0.1, 0.30000000000000004, 0.2, 0.6000000000000001,
+                                        0.3, 0.8999999999999999, 0.7, 2.0999999999999996};
+             f.x = x; f.nc = 0; }, REGFIT_DEPENDENT_COLUMN},
+        {"a constraint that is a tenth of the other", [](fit_call& f) {
+             // b0 - b1 = 1 and 0.1 b0 - 0.1 b1 = 0.3: not met together.
+             static const double c[] = {1, -1, 0.1, -0.1}, d[] = {1, 0.3};
+             f.c = c; f.d = d; f.nc = 2; f.lda = 4; }, REGFIT_DEPENDENT_CONSTRAINT},
         {"layout", [](fit_call& f) { f.layout = 0; }, REGFIT_BAD_LAYOUT},
         {"layout before the counts", [](fit_call& f) { f.layout = 103; f.nc = -1; },
          REGFIT_BAD_LAYOUT},
@@ -159,7 +181,10 @@ TEST(CInterfaceChecks, FitGivesEachCodeInTheDocumentedOrder)
         fit_call f = line_fit(o);
         c.change(f);
         EXPECT_EQ(call(f), c.code) << c.what;
-        if (c.code != REGFIT_OK && c.code != REGFIT_SINGULAR) {
+        // Every code but the fit's own and its diagnosis's writes nothing.
+        bool fits = c.code == REGFIT_OK || c.code == REGFIT_SINGULAR ||
+                    (c.code >= REGFIT_NOT_FINITE && c.code <= REGFIT_CONSTRAINT_NOT_MET);
+        if (!fits) {
             EXPECT_TRUE(untouched(o)) << c.what << ": an output was written";
         }
         // The workspace form: its query makes the same checks and writes
@@ -168,7 +193,6 @@ TEST(CInterfaceChecks, FitGivesEachCodeInTheDocumentedOrder)
         fit_call g = line_fit(q);
         c.change(g);
         std::size_t bytes = 0;
-        bool fits = c.code == REGFIT_OK || c.code == REGFIT_SINGULAR;
         EXPECT_EQ(call_work(g, nullptr, &bytes), fits ? REGFIT_OK : c.code) << c.what;
         EXPECT_TRUE(untouched(q)) << c.what << ": the query wrote an output";
         if (fits) {
@@ -207,7 +231,7 @@ TEST(CInterfaceChecks, FitWorkChecksItsWorkspace)
 
 // A successful fit of the line, for the functions that take its factors.
 struct line_factors {
-    double par[3], a[9], resid[4], s2, sumw;
+    double par[4], a[16], resid[4], s2, sumw;
 };
 
 line_factors fitted_line()
@@ -628,6 +652,122 @@ std::vector<std::string> golden_problems()
     }
     EXPECT_GT(paths.size(), 40u) << "too few golden files: not run in the source tree?";
     return paths;
+}
+
+// regfit_diagnose on the outputs of a fit of p in the layout, with its
+// fields as bits; x and c laid out as fit_flat lays them.
+std::vector<std::uint64_t> diagnosis_of(const flat_problem& p, const c_fit& f, int layout,
+                                        int pad, const double* y, int& code)
+{
+    int ldx = (layout == REGFIT_ROW_MAJOR ? p.npr : p.npt) + pad;
+    int ldc = (layout == REGFIT_ROW_MAJOR ? p.npr : p.nc) + pad;
+    if (ldc < 1)
+        ldc = 1;
+    std::vector<double> x = laid_out(p.x, p.npt, p.npr, layout, ldx);
+    std::vector<double> c = laid_out(p.c, p.nc, p.npr, layout, ldc);
+    regfit_diagnosis d;
+    code = regfit_diagnose(layout, p.npt, p.npr, p.nc, x.data(), ldx, y, p.w.data(), c.data(),
+                           ldc, p.d.data(), f.par.data(), f.a.data(), f.lda, f.s2, f.sumw, &d);
+    EXPECT_EQ(code, d.code);
+    return {static_cast<std::uint64_t>(d.code), static_cast<std::uint64_t>(d.factored),
+            static_cast<std::uint64_t>(d.argument), static_cast<std::uint64_t>(d.row),
+            static_cast<std::uint64_t>(d.column), bits(d.value), bits(d.bound)};
+}
+
+// The diagnosis of every golden problem the counts let fit: the code and
+// what regfit_diagnose finds are the same in both layouts with padded
+// leading dimensions; and where the residuals replace the observations
+// (resid = y), whose residuals then stand for them, the same but for the
+// row of an observation that is not finite, which estimates that are not
+// finite leave to the first residual.
+TEST(CInterface, DiagnosisIsTheSameInEveryLayoutAndInPlace)
+{
+    int diagnosed = 0;
+    for (const std::string& path : golden_problems()) {
+        flat_problem p = read_flat(path);
+        c_fit base = fit_flat(p);
+        if (base.result >= REGFIT_NEGATIVE_NC && base.result <= REGFIT_TOO_MANY_CONSTRAINTS)
+            continue;
+        int code;
+        std::vector<std::uint64_t> expected = diagnosis_of(p, base, REGFIT_ROW_MAJOR, 0,
+                                                           p.y.data(), code);
+        EXPECT_EQ(code, base.result) << path;
+        c_fit column = fit_flat(p, REGFIT_COL_MAJOR, 3, 2);
+        EXPECT_EQ(column.result, base.result) << path;
+        EXPECT_EQ(diagnosis_of(p, column, REGFIT_COL_MAJOR, 3, p.y.data(), code), expected)
+            << path;
+
+        // In place: the observations become the residuals.
+        flat_problem q = p;
+        int n = p.npr + p.nc;
+        std::vector<double> par(size_of(n)), a(size_of(n) * size_of(n));
+        double s2, sumw;
+        int in_place = regfit_fit(REGFIT_ROW_MAJOR, q.npt, q.npr, q.nc, q.x.data(), q.npr,
+                                  q.y.data(), q.w.data(), q.c.data(), q.npr > 0 ? q.npr : 1,
+                                  q.d.data(), par.data(), a.data(), n, q.y.data(), &s2, &sumw);
+        EXPECT_EQ(in_place, base.result) << path;
+        EXPECT_EQ(bits(q.y), bits(base.resid)) << path;
+        c_fit replaced = base;
+        replaced.par = par;
+        replaced.a = a;
+        std::vector<std::uint64_t> from_residuals =
+            diagnosis_of(p, replaced, REGFIT_ROW_MAJOR, 0, q.y.data(), code);
+        if (expected[0] == REGFIT_NOT_FINITE && expected[2] == REGFIT_ARG_Y) {
+            from_residuals[3] = expected[3];
+            from_residuals[5] = expected[5];
+        }
+        EXPECT_EQ(from_residuals, expected) << path;
+        diagnosed += base.result != REGFIT_OK;
+    }
+    EXPECT_GE(diagnosed, 10);
+}
+
+struct diagnose_case {
+    const char* what;
+    void (*change)(fit_call&, regfit_diagnosis*&);
+    int code;
+};
+
+// regfit_diagnose's checks, in the documented order, on the outputs of the
+// line's fit; a refusal writes nothing.
+TEST(CInterfaceChecks, DiagnoseGivesEachCodeInTheDocumentedOrder)
+{
+    const diagnose_case cases[] = {
+        {"valid", [](fit_call&, regfit_diagnosis*&) {}, REGFIT_OK},
+        {"no weights", [](fit_call& f, regfit_diagnosis*&) { f.w = nullptr; }, REGFIT_OK},
+        {"layout", [](fit_call& f, regfit_diagnosis*&) { f.layout = 0; }, REGFIT_BAD_LAYOUT},
+        {"counts", [](fit_call& f, regfit_diagnosis*&) { f.nc = -1; }, REGFIT_NEGATIVE_NC},
+        {"nc > npr", [](fit_call& f, regfit_diagnosis*&) { f.nc = 3; },
+         REGFIT_TOO_MANY_CONSTRAINTS},
+        {"lda", [](fit_call& f, regfit_diagnosis*&) { f.lda = 2; },
+         REGFIT_BAD_LEADING_DIMENSION},
+        {"extents", [](fit_call& f, regfit_diagnosis*&) { huge_counts(f); }, REGFIT_TOO_LARGE},
+        {"x", [](fit_call& f, regfit_diagnosis*&) { f.x = nullptr; }, REGFIT_NULL_ARRAY},
+        {"y", [](fit_call& f, regfit_diagnosis*&) { f.y = nullptr; }, REGFIT_NULL_ARRAY},
+        {"d", [](fit_call& f, regfit_diagnosis*&) { f.d = nullptr; }, REGFIT_NULL_ARRAY},
+        {"par", [](fit_call& f, regfit_diagnosis*&) { f.par = nullptr; }, REGFIT_NULL_ARRAY},
+        {"a", [](fit_call& f, regfit_diagnosis*&) { f.a = nullptr; }, REGFIT_NULL_ARRAY},
+        {"diagnosis", [](fit_call&, regfit_diagnosis*& d) { d = nullptr; }, REGFIT_NULL_ARRAY},
+    };
+    outputs o = fresh_outputs();
+    ASSERT_EQ(call(line_fit(o)), REGFIT_OK);
+    for (const diagnose_case& c : cases) {
+        fit_call f = line_fit(o);
+        regfit_diagnosis d = {-7, -7, -7, -7, -7, 0.5, 0.5};
+        regfit_diagnosis* to = &d;
+        c.change(f, to);
+        int code = regfit_diagnose(f.layout, f.npt, f.npr, f.nc, f.x, f.ldx, f.y, f.w, f.c, f.ldc,
+                                   f.d, f.par, f.a, f.lda, *f.s2, *f.sumw, to);
+        EXPECT_EQ(code, c.code) << c.what;
+        if (c.code == REGFIT_OK) {
+            EXPECT_EQ(d.code, REGFIT_OK);
+            EXPECT_EQ(d.factored, 1);
+            EXPECT_EQ(d.row, -1);
+            EXPECT_EQ(d.column, -1);
+        } else {
+            EXPECT_EQ(d.code, -7) << c.what << ": the diagnosis was written";
+        }
+    }
 }
 
 // Predicted values without their variances are reg_predict's yhat, bit for
