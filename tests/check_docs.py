@@ -10,7 +10,8 @@
   its golden report.
 - docs/accuracy.md and regfit(3) show the rows of tests/nist/bounds.tsv
   (which the test accuracy.nist holds to the digits measured), row for row
-  and figure for figure, and docs/accuracy.md shows tests/nist/centred.cpp,
+  and figure for figure, and docs/accuracy.md shows tests/nist/centred.cpp
+  and tests/nist/polynomial.cpp,
   its worked example, from the first function on.
 - The README's "Exit status and messages" table and the EXIT STATUS
   section of fitreport(1) give exactly the statuses of fitreport/run.h.
@@ -147,7 +148,8 @@ bounds = [line.split("\t") for line in (src / "tests/nist/bounds.tsv").read_text
           if line and not line.startswith("#")]
 man_lines = (src / "man/regfit.3").read_text().splitlines()
 accuracy = (src / "docs/accuracy.md").read_text()
-for table, roff_name in (("sets", "accuracy table"), ("longley", "accuracy example")):
+for table, roff_name in (("sets", "accuracy table"), ("longley", "accuracy example"),
+                         ("filip", "accuracy polynomial")):
     rows = [[r[1]] + ([r[2]] if table == "sets" else [])
             + ["0.0 (NaN)" if f == "NaN" else f for f in r[3:]]
             for r in bounds if r[0] == table]
@@ -166,12 +168,13 @@ for table, roff_name in (("sets", "accuracy table"), ("longley", "accuracy examp
           + "\n  ".join(" ".join(r) for r in man_rows) + "\nagainst\n  "
           + "\n  ".join(" ".join(r) for r in expected))
 
-# The worked example's code.
-centred = (src / "tests/nist/centred.cpp").read_text()
-functions = centred[centred.index("\n\n//", centred.rindex("#include")) + 2:]
-indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
-check(indented in accuracy,
-      "docs/accuracy.md does not show tests/nist/centred.cpp from its first function on")
+# The worked examples' code.
+for example in ("tests/nist/centred.cpp", "tests/nist/polynomial.cpp"):
+    code = (src / example).read_text()
+    functions = code[code.index("\n\n//", code.rindex("#include")) + 2:]
+    indented = "".join("    " + l if l.strip() else l for l in functions.splitlines(keepends=True))
+    check(indented in accuracy,
+          f"docs/accuracy.md does not show {example} from its first function on")
 # The exit statuses: those of enum run_status, in the README's table and in
 # fitreport(1).
 run_h = (src / "fitreport/run.h").read_text()

@@ -4,7 +4,8 @@
 // certificates, and holds them to the figures of tests/nist/bounds.tsv; or
 // prints those figures as measured.  Longley is fitted three ways: as NIST
 // stores it (the constant first), with the constant last, and centred and
-// scaled.
+// scaled; Filip two: in raw powers, as NIST stores it, and in the powers of
+// its variable centred and scaled.
 //
 //   nist_accuracy DATA_DIR BOUNDS    status 0 where every figure measured
 //                                    reaches the one in BOUNDS, 1 otherwise
@@ -14,6 +15,7 @@
 // platform the suite is built for.
 #include "regfit/regfit.h"
 #include "tests/nist/centred.h"
+#include "tests/nist/polynomial.h"
 #include "tests/nist/strd_files.h"
 
 #include <algorithm>
@@ -92,15 +94,16 @@ struct fitted {
     double sd;
 };
 
-// The three ways a set is fitted.
-enum way { as_given, constant_last, centred };
+// The ways a set is fitted: Longley's three, and Filip's powers of the
+// centred variable.
+enum way { as_given, constant_last, centred, centred_powers };
 
 // Fits p through the library: b_j and its variance from reg_predict at the
 // unit vector e_j, se_j = sqrt(variance), the residual SD sqrt(s2).
 // Centred: through fit_centred, the regressors but the first centred and
 // scaled, the results mapped back to the original ones.  False, with a
 // line on standard output, where reg_fit fails.
-bool fit(const char* name, strd_problem p, bool centre, fitted& f)
+bool fit(const char* name, strd_problem p, way how, fitted& f)
 {
     std::size_t npr = static_cast<std::size_t>(p.npr);
     std::vector<double*> x(static_cast<std::size_t>(p.npt));
@@ -114,15 +117,21 @@ bool fit(const char* name, strd_problem p, bool centre, fitted& f)
     f.se.assign(npr, 0.0);
 
     double s2, sumw;
-    int result = centre ? fit_centred(p.npt, p.npr, p.w.data(), p.y.data(), x.data(), par.data(),
-                                      a.data(), m.data(), s.data(), f.b.data(), f.se.data(), s2)
-                        : reg_fit(p.npt, p.npr, 0, p.w.data(), p.y.data(), x.data(), par.data(),
-                                  a.data(), nullptr, s2, sumw);
+    int result;
+    if (how == centred)
+        result = fit_centred(p.npt, p.npr, p.w.data(), p.y.data(), x.data(), par.data(), a.data(),
+                             m.data(), s.data(), f.b.data(), f.se.data(), s2);
+    else if (how == centred_powers)
+        result = fit_powers_of_centred(p.npt, p.npr, p.w.data(), p.y.data(), x.data(), par.data(),
+                                       a.data(), f.b.data(), f.se.data(), s2);
+    else
+        result = reg_fit(p.npt, p.npr, 0, p.w.data(), p.y.data(), x.data(), par.data(), a.data(),
+                         nullptr, s2, sumw);
     if (result != 0) {
         std::printf("FAIL: %s: reg_fit returned %d\n", name, result);
         return false;
     }
-    if (!centre) {
+    if (how == as_given || how == constant_last) {
         std::vector<double> e(npr, 0.0);
         for (std::size_t j = 0; j < npr; ++j) {
             e[j] = 1;
@@ -151,7 +160,7 @@ void move_first_last(strd_problem& p, strd_certificate& c)
 
 // A row of the bounds: which table, the fit, NIST's difficulty, the figures.
 struct row {
-    std::string table;       // "sets", or "longley" for the ways Longley is fitted
+    std::string table;       // "sets", or "longley" and "filip" for the ways those are fitted
     std::string label;       // "Norris", "constant last"
     std::string difficulty;  // "lower", "average", "higher", or "-"
     figure f[figures];
@@ -178,7 +187,7 @@ std::string row_text(const row& r)
 // The row's fit, as messages name it.
 std::string fit_name(const row& r)
 {
-    return r.table == "longley" ? "Longley " + r.label : r.label;
+    return r.table == "sets" ? r.label : (r.table == "longley" ? "Longley " : "Filip ") + r.label;
 }
 
 row measured_row(const std::string& table, const std::string& label,
@@ -189,12 +198,12 @@ row measured_row(const std::string& table, const std::string& label,
              {tenths(lre(f.sd, c.resid_sd)), std::isnan(f.sd)}}};
 }
 
-// Measures every set, and Longley in each of its ways, into rows; false
-// where a file cannot be read or a fit fails.
+// Measures every set, and Longley and Filip in each of their ways, into
+// rows; false where a file cannot be read or a fit fails.
 bool measure(const std::string& dir, std::vector<row>& rows)
 {
     bool ok = true;
-    std::vector<row> longley;
+    std::vector<row> longley, filip;
     for (const strd_set& set : sets) {
         std::string path = dir + "/" + set.name;
         strd_problem p;
@@ -209,27 +218,35 @@ bool measure(const std::string& dir, std::vector<row>& rows)
             ok = false;
             continue;
         }
-        bool every_way = std::strcmp(set.name, "Longley") == 0;
-        const char* const labels[] = {"as given", "constant last", "centred and scaled"};
-        for (way w : {as_given, constant_last, centred}) {
-            if (w != as_given && !every_way)
-                break;
+        bool is_longley = std::strcmp(set.name, "Longley") == 0;
+        bool is_filip = std::strcmp(set.name, "Filip") == 0;
+        const char* const labels[] = {"as given", "constant last", "centred and scaled",
+                                      "powers of the centred x"};
+        for (way w : {as_given, constant_last, centred, centred_powers}) {
+            bool wanted = w == as_given || (is_longley && w != centred_powers) ||
+                          (is_filip && w == centred_powers);
+            if (!wanted)
+                continue;
             strd_problem q = p;
             strd_certificate d = c;
             if (w == constant_last)
                 move_first_last(q, d);
             fitted f;
-            if (!fit(set.name, q, w == centred, f)) {
+            if (!fit(set.name, q, w, f)) {
                 ok = false;
                 break;
             }
             if (w == as_given)
                 rows.push_back(measured_row("sets", set.name, set.difficulty, f, d));
-            if (every_way)
+            if (is_longley)
                 longley.push_back(measured_row("longley", labels[w], "-", f, d));
+            if (is_filip)
+                filip.push_back(measured_row("filip", w == as_given ? "raw powers" : labels[w],
+                                             "-", f, d));
         }
     }
     rows.insert(rows.end(), longley.begin(), longley.end());
+    rows.insert(rows.end(), filip.begin(), filip.end());
     return ok;
 }
 
