@@ -2,7 +2,12 @@
 // allocated to exactly the size its counts require (each row on its own),
 // so that any access past one is caught.  The results must be the plain
 // loops' bits (any NaN matching any NaN), the inputs must keep theirs, and
-// on results 2 to 5 no output may change.
+// on results 2 to 5 no output may change.  The diagnosis of the results
+// reads matrices of exactly their size, and what it finds must be true of
+// them: a value it names is not finite, and any that is not makes the fit
+// stop or s2 or sumw not finite, the claim that lets it leave the data
+// unscanned otherwise.
+#include "regfit/diagnosis.h"
 #include "regfit/regfit.h"
 #include "tools/plain_regfit.h"
 #include "tools/problems.h"
@@ -198,6 +203,73 @@ bool same_outputs(const arrays& p, const arrays& q, bool exact)
            same(p.sumw, q.sumw, exact);
 }
 
+// rows x cols in one block of exactly that size, copied from m; null for
+// none.
+double* block_of(double** m, int rows, int cols)
+{
+    double* block = rows > 0 && cols > 0 ? vector_of(rows * cols) : nullptr;
+    for (int i = 0; i < rows && block; ++i)
+        copy(block + static_cast<std::size_t>(i) * static_cast<std::size_t>(cols), m[i], cols);
+    return block;
+}
+
+bool finite(double v)
+{
+    return v - v == 0.0;
+}
+
+// Whether any weight, observation or regressor of p is not finite.
+bool any_not_finite(const arrays& p)
+{
+    for (int k = 0; k < p.npt; ++k) {
+        if (!finite(p.w[k]) || !finite(p.y[k]))
+            return true;
+        for (int j = 0; j < p.npr; ++j)
+            if (!finite(p.x[k][j]))
+                return true;
+    }
+    return false;
+}
+
+// The diagnosis of the results of a fit that returned r (0 or 1), the
+// inputs as they were in before, each matrix read from a block of exactly
+// its size; what it finds is checked against the arrays.
+void diagnose(const arrays& fit, const arrays& before, int r)
+{
+    std::size_t npr = static_cast<std::size_t>(fit.npr), n = static_cast<std::size_t>(fit.n);
+    double* x = block_of(before.x, fit.npt, fit.npr);
+    double* c = block_of(before.c, fit.nc, fit.npr);
+    double* a = block_of(fit.a, fit.n, fit.n);
+    double* d = vector_of(fit.nc);
+    copy(d, before.par + fit.npr, fit.nc);
+    fit_finding f;
+    diagnose_fit(fit.npt, fit.npr, fit.nc, r, before.w, before.y, fit_matrix{x, npr, 1},
+                 fit_matrix{c, npr, 1}, d, fit.par, fit_matrix{a, n, 1}, fit.s2, fit.sumw, f);
+
+    check(!any_not_finite(before) || r != 0 || !finite(fit.s2) || !finite(fit.sumw));
+    check(r == 0 ? f.kind != finding_zero_pivot
+                 : f.kind == finding_zero_pivot || f.kind == finding_not_finite);
+    if (f.kind == finding_not_finite) {
+        double v = f.argument == argument_w   ? before.w[f.row]
+                   : f.argument == argument_y ? before.y[f.row]
+                   : f.argument == argument_x ? before.x[f.row][f.column]
+                   : f.argument == argument_c ? before.c[f.row][f.column]
+                                              : d[f.row];
+        check(!finite(v) && bits(v) == bits(f.value));
+    }
+    if (f.kind == finding_dependent_column || (f.kind == finding_zero_pivot && f.column >= 0))
+        check(f.column >= 0 && f.column < fit.npr && f.row == -1);
+    if (f.kind == finding_dependent_constraint || f.kind == finding_constraint_not_met ||
+        (f.kind == finding_zero_pivot && f.row >= 0))
+        check(f.row >= 0 && f.row < fit.nc && f.column == -1);
+    if (f.kind == finding_none)
+        check(r == 0);
+    std::free(x);
+    std::free(c);
+    std::free(a);
+    std::free(d);
+}
+
 using fit_function = int (*)(int, int, int, double*, double*, double**, double*, double**,
                              double**, double&, double&);
 
@@ -223,6 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(same_outputs(fast, plain_run, false));
     if (r >= 2)
         check(same_outputs(fast, before, true));
+    else
+        diagnose(fast, before, r);
 
     // Predictions of every order up to npr + nc, the variance under the
     // constraints included, at a vector of exactly that many values, as the
