@@ -124,9 +124,12 @@
  *
  * Only an exact zero pivot is detected.  A dependency among the regressors or
  * among the constraints that rounding turns into a tiny nonzero pivot passes
- * with result 0, and its estimates are not meaningful.  Two identical
- * regressor columns give result 1 even when the constraints would make the
- * parameters identifiable, since the parameter columns are eliminated first.
+ * with result 0, and its estimates are not meaningful; so may a copy of a
+ * column with other columns between it and its original.  Two identical
+ * regressor columns side by side give result 1 even when the constraints
+ * would make the parameters identifiable, since the parameter columns are
+ * eliminated first.  The C interface (regfit_c.h) diagnoses the results
+ * and refuses such dependencies.
  *
  * The caller owns every array.  The function allocates nothing, touches no
  * global data and keeps no reference to any argument after it returns, so

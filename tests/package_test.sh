@@ -59,6 +59,7 @@ l $name/share/man/man3/reg_fit.3 -> regfit.3
 l $name/share/man/man3/reg_predict.3 -> regfit.3
 - $name/share/man/man3/regfit_c.3
 l $name/share/man/man3/regfit_covariance.3 -> regfit_c.3
+l $name/share/man/man3/regfit_diagnose.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit_work.3 -> regfit_c.3
 l $name/share/man/man3/regfit_free_problem.3 -> regfit_c.3
