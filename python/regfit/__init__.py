@@ -7,7 +7,9 @@ same bits on every machine.
 
 The numerical work is the C library's (libregfit_c, through ctypes, without
 the global interpreter lock): every figure equals the C++ library's and the
-fitreport program's to the last bit.  See help(regfit.fit),
+fitreport program's to the last bit, and results that are not a fit (data
+that are not finite, a column or constraint that depends on those before
+it, a constraint not met) raise an exception that says where.  See help(regfit.fit),
 help(regfit.FitResult), regfit.read_problem and regfit.write_problem for
 fitreport's data files, and ``python3 -m regfit FILE`` for the report's
 figures as JSON or CSV.
@@ -16,8 +18,10 @@ from ._fit import FitResult, Prediction, fit
 from ._native import LIBRARY as library_path
 from ._native import LIBRARY_VERSION as library_version
 from .errors import (ArgumentError, BadArgumentError, BadFileError, BadLayoutError,
-                     BadLeadingDimensionError, CannotOpenError, CountError, NegativeNcError,
-                     NoMemoryError, NonpositiveNprError, NullArrayError, RegfitError,
+                     BadLeadingDimensionError, CannotOpenError, ConstraintError,
+                     ConstraintNotMetError, CountError, DependentColumnError,
+                     DependentConstraintError, NegativeNcError, NoMemoryError,
+                     NonpositiveNprError, NotFiniteError, NullArrayError, RegfitError,
                      RegfitWarning, SingularError, TooFewObservationsError, TooLargeError,
                      TooManyConstraintsError)
 from .problem import DataLeftWarning, Problem, read_problem, read_problem_text, write_problem
@@ -31,5 +35,6 @@ __all__ = [
     "CountError", "NegativeNcError", "NonpositiveNprError", "TooFewObservationsError",
     "TooManyConstraintsError", "ArgumentError", "BadLayoutError", "BadLeadingDimensionError",
     "BadArgumentError", "NullArrayError", "TooLargeError", "NoMemoryError", "CannotOpenError",
-    "BadFileError", "RegfitWarning", "DataLeftWarning",
+    "BadFileError", "NotFiniteError", "DependentColumnError", "ConstraintError",
+    "DependentConstraintError", "ConstraintNotMetError", "RegfitWarning", "DataLeftWarning",
 ]

@@ -2,14 +2,22 @@
 data file at full precision, as JSON (the default) or CSV; the text report
 stays fitreport's own.
 
-Exit status, as fitreport's: 0 the fit succeeded; 1 it failed (the figures
-of the echo, the result code and its sentence are printed); 2 the file
-cannot be opened or read (the program's message goes to standard error), or
-standard output cannot be written; 3 the fit succeeded, but the file holds
-data beyond what its header's counts call for; 4 the fit succeeded, but the
-report is not a result: it holds a NaN, or an infinite estimate, standard
-error, residual, fitted value or variance (the program's own rule, from
-the C interface; 3 wins over 4).
+Where the results are not a fit, "diagnosis" says what the C interface's
+diagnosis found (its code and sentence, and where: the array, row and
+column, the value and its rounding bound); the report's figures are printed
+wherever the factorization completed, as the program prints them.
+
+Exit status, as fitreport's: 0 the fit succeeded; 1 it failed, its
+factorization stopped at a zero or NaN pivot or the counts are refused
+(the figures of the echo, reg_fit's result and its sentence are printed);
+2 the file cannot be opened or read (the program's message goes to
+standard error), or standard output cannot be written; 3 the fit
+completed, but the file holds data beyond what its header's counts call
+for; 4 the fit completed, but its results are not a fit (the diagnosis
+found a value that is not finite, a dependent column or constraint, or a
+constraint not met), or the report is not a result: it holds a NaN, or an
+infinite estimate, standard error, residual, fitted value or variance (the
+program's own rule, from the C interface); 3 wins over 4.
 """
 import argparse
 import os

@@ -8,6 +8,8 @@ from typing import NamedTuple
 import numpy as np
 
 from . import _arrays, _native
+from .errors import (ConstraintNotMetError, DependentColumnError, DependentConstraintError,
+                     NotFiniteError, SingularError, error_for)
 
 KINDS = {"unconstrained": _native.UNCONSTRAINED, "constrained": _native.CONSTRAINED}
 
@@ -28,7 +30,7 @@ def _kind(kind):
             from None
 
 
-def fit(X, y, weights=None, C=None, d=None):
+def fit(X, y, weights=None, C=None, d=None, *, missing="none", names=None):
     """Fits y ~ X b by weighted least squares subject to C b = d.
 
     X       (npt, npr) design matrix: row k holds the regressors of
@@ -39,38 +41,105 @@ def fit(X, y, weights=None, C=None, d=None):
             fitreport alone replaces a weight below 0 or NaN by 0), or None
             for all 1.
     C, d    (nc, npr) constraint rows and (nc,) values, both or neither.
+    missing "none" (the default) or "raise": a value of X, y or weights
+            that is NaN or infinite (None is NaN) raises NotFiniteError;
+            "drop": the rows that hold one are left out before the fit
+            (FitResult.dropped lists them).  A value of C or d that is not
+            finite always raises NotFiniteError.
+    names   npr names of the columns of X (list(df.columns) for a pandas
+            DataFrame), for the messages and summary(); or None.
 
     Any real array-like serves (lists, integers, float32, read-only,
     strided, C or Fortran order): arrays the C interface can take as they
     lie pass without a copy, the others are converted or copied once, and
-    none is written.  NaN and infinities go into the arithmetic as they
-    are: a NaN in y or d makes every result NaN, one in X or C (or an
-    infinite weight) a NaN pivot, which raises SingularError, as an exact
-    zero pivot does (two identical columns, or constraint rows).
+    none is written.
+
+    The library diagnoses every fit, and results that are not a fit raise:
+    NotFiniteError (a ValueError) names the array, the row and the column
+    of a NaN or an infinity, found from the results (the data are scanned
+    only where they show one); SingularError an exact zero pivot, with the
+    column or the constraint; DependentColumnError (a SingularError) a
+    column that is, to rounding, a combination of the columns before it,
+    with its pivot and the rounding bound; DependentConstraintError and
+    ConstraintNotMetError (ConstraintError) constraints that repeat or
+    contradict one another, or that the estimates miss beyond rounding.
 
     Returns a FitResult.  Raises a RegfitError subclass for each result
-    code of the library (CountError for counts reg_fit refuses,
-    SingularError, NoMemoryError, ...), ValueError and TypeError for
-    arrays of the wrong shape or kind.
+    code of the library (CountError for counts reg_fit refuses, the classes
+    of the diagnosis above, NoMemoryError, ...), ValueError and TypeError
+    for arrays of the wrong shape or kind.
     """
     x, layout, ldx, y, w, c, ldc, d = _arrays.problem(X, y, weights, C, d)
+    dropped = None
+    if _missing(missing) == "drop":
+        x, ldx, y, w, dropped = _finite_rows(x, layout, ldx, y, w)
     npt, npr = x.shape
     nc = 0 if c is None else c.shape[0]
-    return _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d)
+    result, error = _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, _names(names, npr),
+                         dropped)
+    if error is not None:
+        raise error
+    return result
+
+
+MISSING = ("none", "drop", "raise")
+
+
+def _missing(missing):
+    if not isinstance(missing, str) or missing not in MISSING:
+        raise ValueError(f"missing must be one of {', '.join(map(repr, MISSING))}, not"
+                         f" {missing!r}")
+    return missing
+
+
+def _names(names, npr):
+    """The names of the columns as a tuple of str, or None."""
+    if names is None:
+        return None
+    names = tuple(str(n) for n in names)
+    if len(names) != npr:
+        raise ValueError(f"names must give npr = {npr} names, not {len(names)}")
+    return names
+
+
+def _finite_rows(x, layout, ldx, y, w):
+    """The rows of x, y and w in which every value is finite: (x, ldx, y, w,
+    dropped), x in its layout and the arrays as they are where no row is
+    left out, dropped the indices of the rows left out."""
+    keep = np.isfinite(y)
+    keep &= np.isfinite(x).all(axis=1)
+    if w is not None:
+        keep &= np.isfinite(w)
+    dropped = np.flatnonzero(~keep)
+    if dropped.size:
+        order = "C" if layout == _native.ROW_MAJOR else "F"
+        x = _arrays.copy_in_order(x[keep], order, "the rows of X kept")
+        ldx = max(x.shape[1] if layout == _native.ROW_MAJOR else x.shape[0], 1)
+        y = y[keep]
+        w = None if w is None else w[keep]
+    dropped.flags.writeable = False
+    return x, ldx, y, w, dropped
 
 
 def fit_counts(npt, npr, nc, X, y, w, C, d):
     """The fit of a problem with the counts of a data file's header, which
     may be any (the library refuses those it must), and the arrays of
     regfit_read_problem: dense, row-major, of no length along a count of 0
-    or below."""
+    or below.  (result, error) as _fit gives them."""
     ld = max(npr, 1)
     return _fit(_native.ROW_MAJOR, npt, npr, nc, X, ld, y, w, C, ld, d)
 
 
-def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
-    """regfit_fit_work on arrays ready for it, in a workspace from numpy."""
+def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d, names=None, dropped=None):
+    """regfit_fit_work on arrays ready for it, in a workspace from numpy:
+    (result, error).  A fit is (FitResult, None); results the diagnosis
+    finds are not a fit give the exception that says so, with the FitResult
+    of reg_fit's results where its factorization completed (the figures
+    fitreport prints with exit status 4), else None; any other code
+    raises."""
     context = f"regfit.fit with npt = {npt}, npr = {npr}, nc = {nc}"
+    if dropped is not None and dropped.size:
+        context += f", after missing='drop' left out {dropped.size} of {npt + dropped.size} rows"
     n = npr + nc
     lda = max(1, min(n, _native.INT_MAX))
     inputs = (layout, npt, npr, nc, _arrays.address(x), ldx, _arrays.address(y),
@@ -92,9 +161,80 @@ def _fit(layout, npt, npr, nc, x, ldx, y, w, c, ldc, d):
     _native.raise_for(_native.fit_work(*inputs, *outputs, None, ctypes.byref(size)), context)
     work = _arrays.workspace(size.value)
     code = _native.fit_work(*inputs, *outputs, work.ctypes.data, ctypes.byref(size))
-    _native.raise_for(code, context)
-    return FitResult(x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid,
-                     float(scalars[0]), float(scalars[1]))
+    if code not in _native.DIAGNOSED:
+        _native.raise_for(code, context)
+    s2, sumw = float(scalars[0]), float(scalars[1])
+    error, factored = None, True
+    if code != _native.OK:
+        found = _native.Diagnosis()
+        if _native.diagnose(*inputs, par.ctypes.data, a.ctypes.data, lda, s2, sumw,
+                            ctypes.byref(found)) == code:
+            error, factored = _diagnosed(found, names, context), found.factored == 1
+        else:
+            error, factored = error_for(code, f"{_native.message(code)} ({context})"), False
+    result = None
+    if factored:
+        result = FitResult(x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid, s2, sumw,
+                           names, dropped)
+    return result, error
+
+
+# The arrays of a value that is not finite (REGFIT_ARG_*), as fit names them.
+ARGUMENTS = {_native.ARG_X: "X", _native.ARG_Y: "y", _native.ARG_W: "weights",
+             _native.ARG_C: "C", _native.ARG_D: "d"}
+
+_CONDITIONING = ("centre and scale the columns, take an orthogonal basis for a polynomial"
+                 " (numpy.polynomial's legvander or chebvander), or drop the column")
+
+
+def _diagnosed(found, names, context):
+    """The exception of regfit_diagnose's finding, its message saying what
+    was found, where, and what helps."""
+    code, row, column, value, bound = (found.code, found.row, found.column, found.value,
+                                       found.bound)
+    where = f"column {column}" + ("" if names is None or column < 0 else f" ({names[column]!r})")
+    if code == _native.NOT_FINITE:
+        argument = ARGUMENTS.get(found.argument, "the data")
+        text = f"{argument} is {value!r} in row {row}" + (f", column {column}" if column >= 0
+                                                         else "")
+        if found.argument in (_native.ARG_C, _native.ARG_D):
+            text += ": the constraints must be finite"
+        else:
+            text += (": the data must be finite (missing='drop' leaves out the rows of X, y and"
+                     " weights that are not)")
+        return NotFiniteError(f"{text} ({context})", argument=argument, row=row,
+                              column=None if column < 0 else column, value=value)
+    if code == _native.CONSTRAINT_NOT_MET:
+        return ConstraintNotMetError(
+            f"the estimates miss constraint {row} by {value:.3g} (c b - d), beyond the rounding"
+            f" bound {bound:.3g} of the solve: scale its row of C and its d to coefficients"
+            f" near 1, and see that the constraints agree ({context})",
+            constraint=row, residual=value, bound=bound)
+    located = dict(column=None if column < 0 else column, constraint=None if row < 0 else row,
+                   pivot=value, bound=bound)
+    if column >= 0:
+        located["name"] = None if names is None else names[column]
+    if code == _native.DEPENDENT_COLUMN:
+        pivot = (f"its pivot {value:.3g} is negative, which X'WX cannot have"
+                 if value < -bound else
+                 f"its pivot {value:.3g} is within the rounding bound {bound:.3g}")
+        return DependentColumnError(
+            f"{where} is, to rounding, a combination of the columns before it: {pivot};"
+            f" {_CONDITIONING} ({context})", **located)
+    if code == _native.DEPENDENT_CONSTRAINT:
+        return DependentConstraintError(
+            f"constraint {row} is, to rounding, a combination of the constraints before it:"
+            f" its pivot {value:.3g} is within the rounding bound {bound:.3g}; drop it, or where"
+            f" it contradicts them, correct C and d ({context})", **located)
+    subject = where if column >= 0 else f"constraint {row}"
+    before = "columns" if column >= 0 else "constraints"
+    if value == 0:
+        text = (f"{subject} is exactly a combination of the {before} before it, an exact zero"
+                f" pivot: no solution; drop it")
+    else:
+        text = (f"the pivot of {subject} is {value!r}, where the arithmetic overflowed: no"
+                f" solution; scale the {before}")
+    return SingularError(f"{text} ({context})", **located)
 
 
 class FitResult:
@@ -119,7 +259,12 @@ class FitResult:
     s2 (scale)        residual mean square.
     sumw              the weight total.
     df_resid          (sumw - npr) + nc, the degrees of freedom of s2.
-    nobs, npr, nc     the counts.
+    nobs, npr, nc     the counts (nobs the rows fitted).
+    dropped           (k,) the rows of X, from 0, that missing="drop" left
+                      out: resid, fittedvalues and predict() are those of
+                      the nobs rows used, in their order; empty where none
+                      was left out.
+    names             the names of the columns given to fit, or None.
     ss                sum of w y^2 about zero; rsquared, mse_model, fvalue,
                       mse_resid, res_stdev: the report's uncentred R-sq,
                       Reg. MS, F, Res. MS (s2) and Res.Stdev.
@@ -128,10 +273,12 @@ class FitResult:
     What needs the data again (fittedvalues, predict(), the statistics) is
     computed when first asked for, from the arrays passed to fit as they
     are then, as statsmodels does: change them in place only once done
-    with the result.
+    with the result (rows left out by missing="drop" leave copies of the
+    rows used, which are the result's own).
     """
 
-    def __init__(self, x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid, s2, sumw):
+    def __init__(self, x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid, s2, sumw,
+                 names=None, dropped=None):
         par.flags.writeable = False
         a.flags.writeable = False
         self._x, self._layout, self._ldx = x, layout, ldx
@@ -146,6 +293,11 @@ class FitResult:
         self.s2 = s2
         self.sumw = sumw
         self.df_resid = (sumw - npr) + nc
+        self.names = names
+        if dropped is None:
+            dropped = np.empty(0, dtype=np.intp)
+            dropped.flags.writeable = False
+        self.dropped = dropped
 
     @cached_property
     def _statistics(self):
@@ -162,7 +314,9 @@ class FitResult:
         return property(lambda self: self._statistics[index], doc=doc)
 
     ss = _statistic(0, "The sum of w y^2 about zero (the ss line of the echo).")
-    rsquared = _statistic(1, "R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2.")
+    rsquared = _statistic(1, "R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2 (under"
+                             " constraints not the weighted residual sum of squares,"
+                             " (sumw - npr + nc) s2).")
     mse_model = _statistic(2, "Reg. MS: (ss - R)/npr.")
     fvalue = _statistic(3, "F: (ss - R)/(npr s2).")
     mse_resid = _statistic(4, "Res. MS: s2.")
@@ -305,9 +459,10 @@ class FitResult:
 
     def summary(self, names=None, alpha=0.05):
         """A table of the estimates with their standard errors, t-values and,
-        with SciPy, p-values and confidence intervals; ``print`` it."""
+        with SciPy, p-values and confidence intervals; ``print`` it.  The
+        names default to those given to fit."""
         from ._summary import Summary
-        return Summary(self, names, alpha)
+        return Summary(self, self.names if names is None else names, alpha)
 
     def __repr__(self):
         params = ", ".join(repr(float(v)) for v in self.params[:6])

@@ -35,8 +35,21 @@ SINGULAR = 1
 NULL_ARRAY = 9
 TOO_LARGE = 10
 NO_MEMORY = 11
+NOT_FINITE = 14
+DEPENDENT_COLUMN = 15
+DEPENDENT_CONSTRAINT = 16
+CONSTRAINT_NOT_MET = 17
+ARG_X = 1
+ARG_Y = 2
+ARG_W = 3
+ARG_C = 4
+ARG_D = 5
 NSTATS = 6
 INT_MAX = 2**31 - 1
+
+# The codes of a fit that regfit_diagnose tells more of.
+DIAGNOSED = frozenset((SINGULAR, NOT_FINITE, DEPENDENT_COLUMN, DEPENDENT_CONSTRAINT,
+                       CONSTRAINT_NOT_MET))
 
 _BUNDLED = "_regfit_c.dll" if sys.platform == "win32" else "_libregfit_c.so"
 _SYSTEM = {"win32": "regfit_c.dll", "darwin": "libregfit_c.1.dylib"}.get(sys.platform,
@@ -50,6 +63,13 @@ class Problem(ctypes.Structure):
                 ("x", ctypes.POINTER(ctypes.c_double)), ("c", ctypes.POINTER(ctypes.c_double)),
                 ("d", ctypes.POINTER(ctypes.c_double)), ("ss", ctypes.c_double),
                 ("data_left", ctypes.c_int)]
+
+
+class Diagnosis(ctypes.Structure):
+    """struct regfit_diagnosis."""
+    _fields_ = [("code", ctypes.c_int), ("factored", ctypes.c_int), ("argument", ctypes.c_int),
+                ("row", ctypes.c_int), ("column", ctypes.c_int), ("value", ctypes.c_double),
+                ("bound", ctypes.c_double)]
 
 
 def _candidates():
@@ -92,6 +112,8 @@ fit = _declare("regfit_fit", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _pt
 fit_work = _declare("regfit_fit_work", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr,
                     _int, _ptr, _ptr, _ptr, _int, _ptr, _ptr, _ptr, _ptr,
                     ctypes.POINTER(_size))
+diagnose = _declare("regfit_diagnose", _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr, _ptr,
+                    _int, _ptr, _ptr, _ptr, _int, _dbl, _dbl, ctypes.POINTER(Diagnosis))
 predict = _declare("regfit_predict", _int, _int, _int, _int, _int, _int, _ptr, _int, _ptr, _ptr,
                    _int, _dbl, _ptr, _ptr)
 covariance = _declare("regfit_covariance", _int, _int, _int, _int, _ptr, _ptr, _int, _dbl, _ptr,

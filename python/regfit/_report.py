@@ -1,7 +1,8 @@
 """Every figure of fitreport's output for a problem, at full precision: the
 echo (counts, records, ss) and the report (estimates with their standard
 errors, the statistics, and each observation's residual, fitted value,
-variance and standard error), as JSON or as CSV.
+variance and standard error), as JSON or as CSV, with what the diagnosis of
+the fit found where its results are not a fit.
 
 Numbers are the shortest decimals that read back to the same doubles
 (Python's repr).  JSON has no NaN or infinities: they are the strings
@@ -16,7 +17,9 @@ import math
 import numpy as np
 
 from . import _native
-from .errors import NoMemoryError, RegfitError
+from ._fit import fit_counts
+from .errors import (ConstraintNotMetError, NoMemoryError, NotFiniteError, RegfitError,
+                     SingularError)
 
 # Exit statuses, as fitreport's.
 STATUS_REPORT, STATUS_NO_FIT, STATUS_FAILED, STATUS_DATA_LEFT, STATUS_NOT_A_RESULT = 0, 1, 2, 3, 4
@@ -53,10 +56,41 @@ def _is_result(result, unit, fitted):
     return answer.value == 1
 
 
+# The arrays of a value that is not finite, as fit names them and as the
+# echo and the figures here name them.
+ARGUMENTS = {"X": "x", "y": "y", "weights": "w", "C": "c", "d": "d"}
+
+
+def diagnosis(error):
+    """What the diagnosis of a fit found, from its exception, as the figures
+    give it: the code and its sentence, then (where they apply) the array
+    of a value that is not finite, the row (observation or constraint), the
+    column, the value (the value itself, the pivot, or c b - d) and its
+    rounding bound."""
+    found = {"code": error.code, "cause": _native.message(error.code)}
+    if isinstance(error, NotFiniteError):
+        if error.argument in ARGUMENTS:
+            found["argument"] = ARGUMENTS[error.argument]
+        row, column, value, bound = error.row, error.column, error.value, None
+    elif isinstance(error, ConstraintNotMetError):
+        row, column, value, bound = error.constraint, None, error.residual, error.bound
+    else:
+        row, column, value, bound = error.constraint, error.column, error.pivot, error.bound
+    for name, v in (("row", row), ("column", column)):
+        if v is not None:
+            found[name] = v
+    for name, v in (("value", value), ("bound", bound)):
+        if v is not None:
+            found[name] = _value(v)
+    return found
+
+
 def figures(problem):
     """(figures, status): the figures of the program's output for the
     problem, as a dict in the order the program prints them, and the exit
-    status the program ends with."""
+    status the program ends with.  "result" is reg_fit's result, as the
+    program tells it (0 where its factorization completed, whatever the
+    diagnosis found, which "diagnosis" names)."""
     out = {"npt": problem.npt, "npr": problem.npr, "nc": problem.nc,
            "observations": [{"w": _value(w), "y": _value(y), "x": list(map(_value, x))}
                             for w, y, x in _records(problem.weights, problem.y, problem.X)],
@@ -64,14 +98,23 @@ def figures(problem):
            "constraints": [{"d": _value(d), "c": list(map(_value, c))}
                            for d, c in _records(problem.d, problem.C)]}
     try:
-        result = problem.fit()
+        result, error = fit_counts(problem.npt, problem.npr, problem.nc, problem.X, problem.y,
+                                   problem.weights, problem.C, problem.d)
     except NoMemoryError:
         raise
     except RegfitError as e:
         out["result"] = e.code
         out["message"] = _native.message(e.code)
         return out, STATUS_NO_FIT
+    if result is None:
+        # The factorization stopped at a zero or NaN pivot: reg_fit's result 1.
+        out["result"] = SingularError.code
+        out["message"] = _native.message(SingularError.code)
+        out["diagnosis"] = diagnosis(error)
+        return out, STATUS_NO_FIT
     out["result"] = _native.OK
+    if error is not None:
+        out["diagnosis"] = diagnosis(error)
     # The report's estimates are the predictions at the unit vectors.
     unit = result.predict(np.eye(result.npr))
     out["parameters"] = [{"estimate": _value(b), "se": _value(se)}
@@ -85,7 +128,9 @@ def figures(problem):
     out["data_left"] = problem.data_left
     if problem.data_left:
         return out, STATUS_DATA_LEFT
-    return out, STATUS_REPORT if _is_result(result, unit, fitted) else STATUS_NOT_A_RESULT
+    if error is not None or not _is_result(result, unit, fitted):
+        return out, STATUS_NOT_A_RESULT
+    return out, STATUS_REPORT
 
 
 def write_json(out, stream):
@@ -111,6 +156,9 @@ def rows(out):
     yield "fit", "", "result", out["result"]
     if "message" in out:
         yield "fit", "", "message", out["message"]
+    for field, v in out.get("diagnosis", {}).items():
+        yield "diagnosis", "", field, v
+    if "message" in out:
         return
     for j, p in enumerate(out["parameters"]):
         yield "parameter", j, "estimate", p["estimate"]

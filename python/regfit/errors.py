@@ -6,6 +6,11 @@ the built-in exception a Python user would catch for it: a bad count is a
 ValueError, a singular system a numpy.linalg.LinAlgError, storage that
 cannot be had a MemoryError, a file that cannot be opened an OSError.
 
+The classes of a fit's diagnosis (codes 1 and 14 to 17) say where, in
+attributes of their own (regfit_diagnose's findings): the column, the
+constraint or the value, and the rounding bound.  Each attribute is None
+where it does not apply.
+
 Mistakes the binding sees before it calls the library (an array of the
 wrong shape, complex numbers) are plain ValueError and TypeError.
 """
@@ -16,19 +21,102 @@ class RegfitError(Exception):
     """A result code of the C interface other than REGFIT_OK.
 
     ``code`` is the result code; the message is regfit_strerror's sentence
-    for it, followed by the call and the counts it failed on.
+    for it, followed by the call and the counts it failed on (for the
+    classes of the diagnosis, what was found and where, then the call).
     """
 
     code = None
+    # The attributes that say where, given as keywords and None where not.
+    fields = ()
+
+    def __init__(self, message="", **where):
+        super().__init__(message)
+        unknown = sorted(set(where) - set(self.fields))
+        if unknown:
+            raise TypeError(f"{type(self).__name__} has no attribute {unknown[0]!r}")
+        for name in self.fields:
+            setattr(self, name, where.get(name))
 
 
 class SingularError(RegfitError, np.linalg.LinAlgError):
-    """REGFIT_SINGULAR: an exact zero (or NaN) pivot, no solution.
+    """REGFIT_SINGULAR: an exact zero pivot, no solution.
 
-    Two identical regressor columns or constraint rows, or a NaN among the
-    regressors or the constraint coefficients."""
+    A column of X (weighted) that is exactly a combination of the columns
+    before it, such as a copy of one or a column of zeros, or a constraint
+    that is exactly a combination of those before it; or a NaN pivot where
+    the arithmetic overflowed.  Its subclasses are the same to rounding.
+
+    column      the column of X, from 0, or None
+    name        its name, where fit was given names, or None
+    constraint  the constraint (row of C), from 0, or None
+    pivot       the pivot found (0 or NaN here)
+    bound       its rounding bound (0 here)
+    """
 
     code = 1
+    fields = ("column", "name", "constraint", "pivot", "bound")
+
+
+class DependentColumnError(SingularError):
+    """REGFIT_DEPENDENT_COLUMN: a column of X (weighted) is, to rounding, a
+    combination of the columns before it: its pivot of X'WX is not above
+    its rounding bound (or negative, which X'WX cannot have with weights of
+    0 and above).  The estimates have no correct digit to speak of.
+
+    column, name, pivot, bound  as for SingularError; constraint None.
+    """
+
+    code = 15
+
+
+class ConstraintError(RegfitError, np.linalg.LinAlgError):
+    """The constraints C b = d as given cannot be met (codes 16 and 17).
+
+    constraint  the constraint (row of C), from 0
+    bound       the rounding bound of what was found
+    """
+
+    fields = ("constraint", "bound")
+
+
+class DependentConstraintError(ConstraintError, SingularError):
+    """REGFIT_DEPENDENT_CONSTRAINT: a constraint is, to rounding, a
+    combination of the constraints before it: either it repeats them or it
+    contradicts them.
+
+    constraint, pivot, bound  as for SingularError; column and name None.
+    """
+
+    code = 16
+    fields = SingularError.fields
+
+
+class ConstraintNotMetError(ConstraintError):
+    """REGFIT_CONSTRAINT_NOT_MET: the estimates miss a constraint by more
+    than the rounding of the solve explains.
+
+    constraint  the constraint q, from 0
+    residual    c_q b - d_q
+    bound       the rounding bound that it exceeds
+    """
+
+    code = 17
+    fields = ("constraint", "residual", "bound")
+
+
+class NotFiniteError(RegfitError, ValueError):
+    """REGFIT_NOT_FINITE: a value of the data is NaN or infinite (None in a
+    list or an object array is NaN).  fit(missing="drop") leaves out the
+    rows of X, y and weights that hold one; constraints cannot be left out.
+
+    argument  the array, as fit names it: "X", "y", "weights", "C" or "d"
+    row       the row, from 0: the observation, or the constraint
+    column    the column of X or C, or None
+    value     the value (NaN, or an infinity)
+    """
+
+    code = 14
+    fields = ("argument", "row", "column", "value")
 
 
 class CountError(RegfitError, ValueError):
@@ -125,15 +213,17 @@ class RegfitWarning(UserWarning):
 ERRORS = {cls.code: cls for cls in (
     SingularError, NegativeNcError, NonpositiveNprError, TooFewObservationsError,
     TooManyConstraintsError, BadLayoutError, BadLeadingDimensionError, BadArgumentError,
-    NullArrayError, TooLargeError, NoMemoryError, CannotOpenError, BadFileError)}
+    NullArrayError, TooLargeError, NoMemoryError, CannotOpenError, BadFileError, NotFiniteError,
+    DependentColumnError, DependentConstraintError, ConstraintNotMetError)}
 
 
-def error_for(code, message):
-    """The exception for result code ``code`` with ``message``; a code this
-    module does not know (a newer library) is a RegfitError carrying it."""
+def error_for(code, message, **where):
+    """The exception for result code ``code`` with ``message`` and the
+    attributes ``where`` of its class; a code this module does not know (a
+    newer library) is a RegfitError carrying it."""
     cls = ERRORS.get(code)
     if cls is not None:
-        return cls(message)
+        return cls(message, **where)
     error = RegfitError(message)
     error.code = code
     return error

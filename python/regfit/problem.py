@@ -48,9 +48,14 @@ class Problem(NamedTuple):
     def fit(self):
         """The fit fitreport makes of the problem, with the header's counts:
         a FitResult, or the RegfitError of the program's failure (its result
-        code; CountError for the counts it refuses)."""
-        return fit_counts(self.npt, self.npr, self.nc, self.X, self.y, self.weights, self.C,
-                          self.d)
+        code; CountError for the counts it refuses) or of the diagnosis of
+        its results, as regfit.fit raises them (where the program prints
+        the report of results that are not a fit, with exit status 4)."""
+        result, error = fit_counts(self.npt, self.npr, self.nc, self.X, self.y, self.weights,
+                                   self.C, self.d)
+        if error is not None:
+            raise error
+        return result
 
 
 def read_problem(path):

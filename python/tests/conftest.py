@@ -19,6 +19,9 @@ from pathlib import Path
 import numpy as np
 import pytest
 
+import regfit
+from regfit import _native
+
 TREE = Path(__file__).resolve().parents[2]
 GOLDEN = TREE / "tests" / "bindings" / "golden"
 LAUNCHER = [word for word in os.environ.get("REGFIT_LAUNCHER", "").split("|") if word]
@@ -102,10 +105,39 @@ def figures(result):
     return out
 
 
+# The lines of a golden file before its figures: the problem, the fit's
+# result and code, and what the diagnosis found.
+HEADER = ("source", "npt", "npr", "nc", "data_left", "result", "code")
+FOUND = ("argument", "row", "column", "value", "bound")
+
+
 def expected_figures(golden):
     """The figures of a golden file, without its header lines."""
-    header = ("source", "npt", "npr", "nc", "data_left", "result")
-    return {name: value for name, value in golden.items() if name not in header}
+    return {name: value for name, value in golden.items() if name not in HEADER + FOUND}
+
+
+def expected_found(golden):
+    """What the diagnosis found, as the golden file gives it."""
+    return {name: golden[name] for name in FOUND}
+
+
+def found(error):
+    """What an exception of the diagnosis says, as the golden files write
+    regfit_diagnose's findings: argument, row and column as integers (-1
+    where they do not apply), value and bound as bits (a value that is not
+    finite has the bound 0)."""
+    arrays = {"X": _native.ARG_X, "y": _native.ARG_Y, "weights": _native.ARG_W,
+              "C": _native.ARG_C, "d": _native.ARG_D}
+    if isinstance(error, regfit.NotFiniteError):
+        where = arrays[error.argument], error.row, error.column, error.value, 0.0
+    elif isinstance(error, regfit.ConstraintNotMetError):
+        where = 0, error.constraint, None, error.residual, error.bound
+    else:
+        where = 0, error.constraint, error.column, error.pivot, error.bound
+    argument, row, column, value, bound = where
+    return {"argument": str(argument), "row": str(-1 if row is None else row),
+            "column": str(-1 if column is None else column), "value": bits(value),
+            "bound": bits(bound)}
 
 
 def assert_same_bits(actual, expected):

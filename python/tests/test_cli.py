@@ -1,6 +1,7 @@
 """python3 -m regfit: every figure of the program's output at full precision,
-as JSON or CSV, with the program's exit statuses.  Formatted as the program
-formats them, the figures print its output byte for byte."""
+as JSON or CSV, with the program's exit statuses and what the diagnosis of
+the fit found.  Formatted as the program formats them, the figures print its
+output byte for byte."""
 import csv
 import io
 import json
@@ -10,8 +11,9 @@ import subprocess
 
 import pytest
 
+from regfit import _native
 from regfit.__main__ import main
-from conftest import TREE, bits, golden_params, run, run_python
+from conftest import TREE, bits, expected_found, golden_params, run, run_python
 
 # The program's messages for the fit's result codes.
 FIT_MESSAGES = {1: "No solution possible with these data",
@@ -55,6 +57,21 @@ def report(out):
     return "\n".join(lines) + "\n"
 
 
+# The arrays of the JSON's diagnosis, as regfit_diagnosis numbers them.
+ARGUMENTS = {"x": 1, "y": 2, "w": 3, "c": 4, "d": 5}
+
+
+def found(out):
+    """The JSON's diagnosis as the golden files write it, or None."""
+    diagnosis = out.get("diagnosis")
+    if diagnosis is None:
+        return None
+    return {"argument": str(ARGUMENTS.get(diagnosis.get("argument"), 0)),
+            "row": str(diagnosis.get("row", -1)), "column": str(diagnosis.get("column", -1)),
+            "value": bits(number(diagnosis["value"])),
+            "bound": bits(number(diagnosis.get("bound", 0.0)))}
+
+
 @pytest.mark.parametrize("golden", golden_params())
 def test_the_figures_are_the_librarys_and_print_the_programs_output(golden, capsys, fitreport):
     source = TREE / golden["source"]
@@ -65,6 +82,7 @@ def test_the_figures_are_the_librarys_and_print_the_programs_output(golden, caps
     assert status == program.returncode
     assert report(out) == program.stdout
     assert out["result"] == int(golden["result"])
+    assert found(out) == (expected_found(golden) if "row" in golden else None)
     if out["result"] != 0:
         return
     assert bits(number(out["ss"])) == golden["ss"]
@@ -104,9 +122,19 @@ def test_csv_holds_the_figures_of_the_json(capsys):
     assert len(rows) == 3 + 25 * 5 + 1 + 1 + 3 * 2 + 5 + 25 * 4 + 1
     failed = list(csv.reader(io.StringIO(run_main(capsys, TREE / "examples" /
                                              "singular-design.dat", "--csv")[1])))
-    assert failed[-2:] == [["fit", "", "result", "1"], [
-        "fit", "", "message", "the bordered normal equations have an exact zero pivot:"
-        " no solution"]]
+    singular = ("the bordered normal equations have an exact zero pivot, or a NaN one where"
+                " their arithmetic overflowed: no solution")
+    assert failed[-7:] == [
+        ["fit", "", "result", "1"], ["fit", "", "message", singular],
+        ["diagnosis", "", "code", "1"], ["diagnosis", "", "cause", singular],
+        ["diagnosis", "", "column", "1"], ["diagnosis", "", "value", "0.0"],
+        ["diagnosis", "", "bound", "0.0"]]
+    diagnosed = list(csv.DictReader(io.StringIO(run_main(
+        capsys, TREE / "tests" / "cli" / "copy-of-a-column.in", "--csv")[1])))
+    diagnosis = [(r["field"], r["value"]) for r in diagnosed if r["record"] == "diagnosis"]
+    assert [field for field, _ in diagnosis] == ["code", "cause", "column", "value", "bound"]
+    assert diagnosis[0] == ("code", "15") and diagnosis[2] == ("column", "3")
+    assert diagnosed[-1] == {"record": "file", "index": "", "field": "data_left", "value": "0"}
 
 
 def test_files_that_cannot_be_read_end_with_status_2_and_the_programs_message(
@@ -128,7 +156,45 @@ def test_the_module_runs_as_a_program_with_its_statuses(tmp_path):
     assert done.returncode == 0 and json.loads(done.stdout)["npt"] == 4
     assert module(TREE / "examples" / "singular-design.dat").returncode == 1
     assert module(TREE / "tests" / "cli" / "trailing-text.in").returncode == 3
+    assert module(TREE / "tests" / "cli" / "copy-of-a-column.in").returncode == 4
     with open(os.devnull if not os.path.exists("/dev/full") else "/dev/full", "w") as full:
         unwritable = module(TREE / "examples" / "line.dat", stdout=full)
     assert unwritable.returncode == 2 and unwritable.stderr == ""
     assert module().returncode == 2
+
+
+@pytest.mark.parametrize("name, result, diagnosis", [
+    ("copy-of-a-column", 0, {"code": 15, "column": 3}),
+    ("sum-of-two-columns", 0, {"code": 15, "column": 2}),
+    ("inconsistent-constraints", 0, {"code": 16, "row": 1}),
+    ("constraint-three-times-another", 0, {"code": 16, "row": 1}),
+    ("constraint-in-tiny-units", 0, {"code": 17, "row": 0}),
+    ("nan-observation", 0, {"code": 14, "argument": "y", "row": 1, "value": "NaN"}),
+    ("nan-regressor-zero-weight", 1, {"code": 14, "argument": "x", "row": 1, "column": 1,
+                                      "value": "NaN"}),
+    ("infinite-weight", 1, {"code": 14, "argument": "w", "row": 0, "value": "Infinity"}),
+    ("identical-constraints", 1, {"code": 1, "row": 1, "value": 0.0, "bound": 0.0}),
+])
+def test_the_json_names_the_cause_of_results_that_are_not_a_fit(capsys, name, result,
+                                                                 diagnosis):
+    """The code and its sentence, and where: the exit status is the
+    program's, 4 where the factorization completed and 1 where it did not."""
+    source = TREE / "tests" / "cli" / f"{name}.in"
+    status, text, _ = run_main(capsys, source)
+    out = json.loads(text)
+    assert out["result"] == result
+    assert status == (4 if result == 0 else 1)
+    assert status == int((TREE / "tests" / "cli" / f"{name}.status").read_text())
+    assert {k: out["diagnosis"][k] for k in diagnosis} == diagnosis
+    assert out["diagnosis"]["cause"] == _native.message(diagnosis["code"])
+    assert ("parameters" in out) == (result == 0)
+    found = out["diagnosis"]
+    if found["code"] in (15, 16):
+        assert number(found["value"]) <= number(found["bound"])
+    elif found["code"] == 17:
+        assert abs(number(found["value"])) > number(found["bound"])
+
+
+def test_a_fit_the_diagnosis_passes_has_no_diagnosis(capsys):
+    out = json.loads(run_main(capsys, TREE / "examples" / "line-constrained.dat")[1])
+    assert out["result"] == 0 and "diagnosis" not in out

@@ -1,6 +1,7 @@
 """Each result code of the C interface is an exception class of its own,
-raised with the library's sentence and the call; NaN and infinities go
-through the arithmetic as the library documents."""
+raised with the library's sentence and the call; the package's constants
+and structures are the header's."""
+import ctypes
 import pickle
 import re
 import textwrap
@@ -29,14 +30,18 @@ CLASSES = [
     (11, regfit.NoMemoryError, MemoryError),
     (12, regfit.CannotOpenError, OSError),
     (13, regfit.BadFileError, ValueError),
+    (14, regfit.NotFiniteError, ValueError),
+    (15, regfit.DependentColumnError, regfit.SingularError),
+    (16, regfit.DependentConstraintError, regfit.ConstraintError),
+    (17, regfit.ConstraintNotMetError, regfit.ConstraintError),
 ]
+HEADER = (TREE / "regfit_c" / "regfit_c.h").read_text()
 
 
 def test_every_code_of_the_header_has_its_own_class():
     """The codes are the result codes regfit_strerror knows, each with the
     class named for its macro in regfit_c.h."""
-    text = (TREE / "regfit_c" / "regfit_c.h").read_text()
-    macros = dict(re.findall(r"^#define REGFIT_([A-Z_]+) ([0-9]+) +/\*", text, re.M))
+    macros = dict(re.findall(r"^#define REGFIT_([A-Z_]+) ([0-9]+) +/\*", HEADER, re.M))
     codes = {int(v): name for name, v in macros.items() if name not in ("ROW_MAJOR", "COL_MAJOR")
              and not name.startswith(("STAT_", "NSTATS", "UNCONSTRAINED", "CONSTRAINED", "C_"))}
     del codes[0]
@@ -45,6 +50,56 @@ def test_every_code_of_the_header_has_its_own_class():
         camel = "".join(part.capitalize() for part in name.split("_")) + "Error"
         assert ERRORS[code].__name__ == camel and getattr(regfit, camel) is ERRORS[code]
         assert _native.message(code) != _native.message(99)
+
+
+def test_every_constant_of_the_package_is_the_headers():
+    """Each number _native copies from regfit_c.h is the macro's value,
+    and the codes the binding asks regfit_diagnose about are those the
+    header says it diagnoses."""
+    macros = {name: int(v) for name, v in re.findall(r"^#define REGFIT_(\w+) (-?[0-9]+)\b",
+                                                     HEADER, re.M)}
+    # The interface the package is written against, which may be older than
+    # the header's; and C's own INT_MAX.
+    own = {"VERSION_MAJOR", "VERSION_MINOR", "INT_MAX"}
+    constants = {name: v for name, v in vars(_native).items()
+                 if name.isupper() and type(v) is int and name not in own}
+    assert {"NOT_FINITE", "DEPENDENT_COLUMN", "ARG_X", "ARG_D"} <= set(constants)
+    assert {name: macros.get(name) for name in constants} == constants
+    assert _native.DIAGNOSED == {macros["SINGULAR"]} | set(
+        range(macros["NOT_FINITE"], macros["CONSTRAINT_NOT_MET"] + 1))
+
+
+def struct_fields(name):
+    """The fields of the typedef struct name of regfit_c.h, in order, as
+    (field, ctypes type)."""
+    body = re.search(r"typedef struct %s \{(.*?)\} %s;" % (name, name), HEADER, re.S).group(1)
+    body = re.sub(r"/\*.*?\*/", "", body, flags=re.S)
+    types = {"int": ctypes.c_int, "double": ctypes.c_double,
+             "double*": ctypes.POINTER(ctypes.c_double)}
+    fields = []
+    for declaration in filter(None, (d.strip() for d in body.split(";"))):
+        kind, names = re.match(r"(\w+\*?)\s+(.*)", declaration).groups()
+        fields += [(n.strip(), types[kind]) for n in names.split(",")]
+    return fields
+
+
+@pytest.mark.parametrize("structure, name", [(_native.Diagnosis, "regfit_diagnosis"),
+                                             (_native.Problem, "regfit_problem")])
+def test_the_structures_are_the_headers(structure, name):
+    assert structure._fields_ == struct_fields(name)
+
+
+@pytest.mark.parametrize("cls, bases", [
+    (regfit.DependentColumnError, (regfit.SingularError, np.linalg.LinAlgError)),
+    (regfit.DependentConstraintError, (regfit.ConstraintError, regfit.SingularError,
+                                       np.linalg.LinAlgError)),
+    (regfit.ConstraintNotMetError, (regfit.ConstraintError, np.linalg.LinAlgError)),
+    (regfit.NotFiniteError, (ValueError,)),
+])
+def test_the_classes_of_the_diagnosis_are_what_a_caller_catches(cls, bases):
+    assert issubclass(cls, regfit.RegfitError)
+    assert all(issubclass(cls, base) for base in bases)
+    assert not issubclass(regfit.ConstraintNotMetError, regfit.SingularError)
 
 
 @pytest.mark.parametrize("code, cls, builtin", CLASSES)
@@ -56,6 +111,16 @@ def test_a_code_becomes_its_class_with_the_librarys_sentence(code, cls, builtin)
         _native.raise_for(code, "the call")
     again = pickle.loads(pickle.dumps(error))
     assert type(again) is cls and str(again) == "text"
+    assert all(getattr(again, name) is None for name in cls.fields)
+
+
+def test_where_the_diagnosis_found_it_survives_pickling():
+    error = error_for(15, "column 3", column=3, name="x3", pivot=-1e-30, bound=5e-14)
+    again = pickle.loads(pickle.dumps(error))
+    assert type(again) is regfit.DependentColumnError and str(again) == "column 3"
+    assert [getattr(again, n) for n in again.fields] == [3, "x3", None, -1e-30, 5e-14]
+    with pytest.raises(TypeError, match="DependentColumnError has no attribute 'row'"):
+        error_for(15, "column 3", row=3)
 
 
 def test_a_code_unknown_to_the_package_is_a_regfit_error_keeping_it():
@@ -97,35 +162,22 @@ def test_counts_the_library_refuses_are_count_errors_with_the_counts_named():
         regfit.fit(X[:1], y[:1])
 
 
-def test_singular_systems():
-    X, y, C, d = line_problem()
-    twice = np.column_stack([X[:, 1], X[:, 1]])
-    with pytest.raises(regfit.SingularError, match=r"exact zero pivot"):
-        regfit.fit(twice, y, C=[[1.0, -1.0]], d=[0.0])
-    with pytest.raises(regfit.SingularError):
-        regfit.fit(X, y, C=np.vstack([C, C]), d=np.repeat(d, 2))
-    nan_x = X.copy()
-    nan_x[2, 1] = np.nan
-    with pytest.raises(regfit.SingularError):
-        regfit.fit(nan_x, y)
-
-
-def test_nan_and_infinity_go_through_the_arithmetic_unfiltered():
-    X, y, C, d = line_problem()
-    nan_y = y.copy()
-    nan_y[1] = np.nan
-    for weights in (None, [1.0, 0.0, 1.0, 1.0]):
-        result = regfit.fit(X, nan_y, weights)
-        assert np.isnan(result.params).all() and np.isnan(result.s2)
-        assert np.isnan(result.bse).all()
-    assert np.isnan(regfit.fit(X, y, C=C, d=[np.nan]).params).all()
-    # An infinite weight is used as it is: X'WX holds infinities, and its
-    # factorization meets a NaN pivot.
-    with pytest.raises(regfit.SingularError):
-        regfit.fit(X, y, [1.0, np.inf, 1.0, 1.0])
-    # A weight total of npr - nc: s2 divides by zero.
-    exact = regfit.fit(X[:2], y[:2])
-    assert exact.df_resid == 0 and not np.isfinite(exact.s2)
+@pytest.mark.parametrize("change, where", [
+    (lambda X, y, C, d: (np.column_stack([X[:, 1], X[:, 1]]), y, [[1.0, -1.0]], [0.0]),
+     {"column": 1, "constraint": None, "pivot": 0.0}),
+    (lambda X, y, C, d: (X, y, np.vstack([C, C]), np.repeat(d, 2)),
+     {"column": None, "constraint": 1, "pivot": 0.0}),
+    (lambda X, y, C, d: (np.column_stack([X, np.zeros(4)]), y, None, None),
+     {"column": 2, "constraint": None, "pivot": 0.0}),
+])
+def test_an_exact_zero_pivot_is_a_singular_error_naming_its_column_or_constraint(change,
+                                                                                 where):
+    """A copy of a column, a constraint twice, a column of zeros."""
+    X, y, C, d = change(*line_problem())
+    with pytest.raises(regfit.SingularError, match=r"an exact zero pivot: no solution") as e:
+        regfit.fit(X, y, C=C, d=d)
+    assert type(e.value) is regfit.SingularError
+    assert {name: getattr(e.value, name) for name in where} == where
 
 
 def test_files_that_cannot_be_read_give_the_programs_own_messages(tmp_path):
