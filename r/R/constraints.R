@@ -6,7 +6,8 @@
 # character vector of equations, a numeric matrix (or a named numeric
 # vector, one constraint), columns matched to the coefficients by name (or
 # by position when unnamed and one for each coefficient); d is the values,
-# by default attr(constraints, "d"), and zeros when that is absent too.
+# by default attr(constraints, "d") (that name exactly: attr() would take
+# "dim" for it), and zeros when that is absent too.
 constraint_system <- function(constraints, d, names, call = sys.call(-1L)) {
   npr <- length(names)
   if (is.null(constraints) || length(constraints) == 0L && NROW(constraints) == 0L) {
@@ -20,7 +21,8 @@ constraint_system <- function(constraints, d, names, call = sys.call(-1L)) {
                     call = call)
     system <- equations_system(constraints, names, call)
   } else {
-    system <- matrix_system(constraints, if (is.null(d)) attr(constraints, "d") else d,
+    system <- matrix_system(constraints,
+                            if (is.null(d)) attr(constraints, "d", exact = TRUE) else d,
                             names, call)
   }
   # Without parameters there is nothing to check: the library refuses the
@@ -69,26 +71,30 @@ unknown_names_message <- function(unknown, names) {
          "the coefficients are ", paste0('"', names, '"', collapse = ", "))
 }
 
-# Every coefficient and value finite, and each constraint with a coefficient
-# that is not zero.
+# Every coefficient and value finite (before the fit, so that a constraint
+# that is not is named by its equation without a fit; the library's
+# diagnosis would find it first too), and each constraint with a
+# coefficient that is not zero.
 check_constraints <- function(system, call) {
   C <- system$C
   storage.mode(C) <- "double"
-  label <- function(q) if (!is.null(rownames(C))) sprintf('%d ("%s")', q, rownames(C)[q])
-                       else q
-  bad <- which(!is.finite(C), arr.ind = TRUE)
-  if (nrow(bad)) {
-    q <- bad[which.min(bad[, 1L]), ]
-    stop_argument("constraint ", label(q[[1L]]), " has the coefficient ", C[q[[1L]], q[[2L]]],
-                  " for ", colnames(C)[q[[2L]]], ": constraints must be finite", call = call)
+  # The first constraint with a value that is not finite, its d before its
+  # coefficients, as the diagnosis looks.
+  bad <- cbind(!is.finite(system$d), !is.finite(C))
+  q <- which(rowSums(bad) > 0L)[1L]
+  if (!is.na(q)) {
+    d <- system$d[q]
+    if (!is.finite(d))
+      stop_not_finite(paste0(constraint_label(C, q), " has the value ", d,
+                             ": constraints must be finite"), "d", q, NA, d, call = call)
+    j <- which(bad[q, -1L])[1L]
+    stop_not_finite(paste0(constraint_label(C, q), " has the coefficient ", C[q, j], " for ",
+                           colnames(C)[j], ": constraints must be finite"),
+                    "C", q, j, C[q, j], call = call)
   }
-  bad <- which(!is.finite(system$d))
-  if (length(bad))
-    stop_argument("constraint ", label(bad[1L]), " has the value ", system$d[bad[1L]],
-                  ": constraints must be finite", call = call)
   zero <- which(rowSums(C != 0) == 0L)
   if (length(zero))
-    stop_argument("constraint ", label(zero[1L]), " has no coefficient that is not zero",
+    stop_argument(constraint_label(C, zero[1L]), " has no coefficient that is not zero",
                   call = call)
   list(C = C, d = system$d)
 }

@@ -1,5 +1,6 @@
-# The fit on matrices: the arguments checked, the library called, the
-# result as an object of class "regfit".
+# The fit on matrices: the arguments checked, the library called (again
+# without each column that its diagnosis finds aliased), the result as an
+# object of class "regfit".
 
 regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL) {
   call <- match.call()
@@ -15,8 +16,9 @@ regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL) {
   fit
 }
 
-# The design as a double matrix.  Its values are checked by the fit, in a
-# pass it makes anyway, or by finite_design.
+# The design as a double matrix.  Its values are checked by the library's
+# diagnosis of the fit, which scans them only where the results are not
+# finite.
 design_matrix <- function(x, call) {
   if (!is.matrix(x) || !(is.numeric(x) || is.logical(x)))
     stop_argument("'x' must be a numeric matrix, not ",
@@ -26,18 +28,6 @@ design_matrix <- function(x, call) {
   x
 }
 
-# Stops, naming the first row with a value that is not finite, unless every
-# value of the design is finite.
-finite_design <- function(x, call) {
-  if (.Call(C_regfit_r_first_bad, x, FALSE) == 0)
-    return(invisible(x))
-  bad <- which(!is.finite(x), arr.ind = TRUE)
-  at <- bad[which.min(bad[, 1L]), ]
-  column <- if (is.null(colnames(x))) at[[2L]] else sprintf('"%s"', colnames(x)[at[[2L]]])
-  stop_argument("the regressor ", column, " is ", x[at[[1L]], at[[2L]]], " in ",
-                row_label(x, at[[1L]]), ": regressors must be finite", call = call)
-}
-
 # "row K", with its name where the rows have names other than their numbers.
 row_label <- function(x, k) {
   name <- if (is.matrix(x)) rownames(x)[k] else names(x)[k]
@@ -45,6 +35,8 @@ row_label <- function(x, k) {
   else sprintf('row %d ("%s")', k, name)
 }
 
+# The observations as a double vector; their values are the diagnosis's to
+# check, as the design's are.
 observations <- function(y, npt, call) {
   if (is.matrix(y) && ncol(y) == 1L)
     y <- drop(y)
@@ -54,15 +46,12 @@ observations <- function(y, npt, call) {
     stop_argument("'y' has ", length(y), " values for ", npt, " rows of 'x'", call = call)
   if (!is.double(y))
     y <- as.double(y)
-  k <- .Call(C_regfit_r_first_bad, y, FALSE)
-  if (k > 0) {
-    stop_argument("the observation is ", y[k], " in ", row_label(y, k),
-                  ": observations must be finite", call = call)
-  }
   y
 }
 
-# Frequency weights: NULL (all 1) or npt finite values, none negative.
+# Frequency weights: NULL (all 1) or npt values, none negative.  The
+# library uses them as they are, so R looks for a negative one; one that is
+# not a number the diagnosis finds.
 frequency_weights <- function(w, npt, call) {
   if (is.null(w))
     return(NULL)
@@ -75,26 +64,177 @@ frequency_weights <- function(w, npt, call) {
   w <- as.vector(w)
   if (!is.double(w))
     w <- as.double(w)
-  k <- .Call(C_regfit_r_first_bad, w, TRUE)
+  k <- .Call(C_regfit_r_first_negative, w)
   if (k > 0)
-    stop_argument("the weight is ", w[k], " in ", row_label(w, k), ": weights must ",
-                  if (is.finite(w[k])) "not be negative" else "be finite", call = call)
+    stop_argument("the weight is ", w[k], " in ", row_label(w, k),
+                  ": weights must not be negative", call = call)
   w
 }
 
-# The fit of y on x with the weights w (NULL for all 1) under the
-# constraints system: the library's results with the coefficient names.
-fit_system <- function(x, y, w, system, names, call) {
-  npt <- nrow(x)
+# The fit of y (less the offset, where there is one) on x with the weights
+# w (NULL for all 1) under the constraints system.  Where the diagnosis
+# finds a column that is, to rounding, a combination of the columns before
+# it (or an exact zero pivot there), that column is aliased, as lm aliases
+# it: its coefficient is NA, and the library fits the columns left, again,
+# until the fit passes.  A constraint on an aliased coefficient cannot be
+# kept; every other finding is an error.
+fit_system <- function(x, y, w, system, names, call, offset = NULL) {
   npr <- ncol(x)
   nc <- nrow(system$C)
   if (as.double(npr) + nc > .Machine$integer.max)
     stop_result(10L, call = call)
-  r <- .Call(C_regfit_r_fit, x, c(npt, npr, nc), y, w, system$C, system$d)
-  if (!r$finite)
-    finite_design(x, call)
-  check_result(r$code, call)
-  coefficients <- setNames(r$par[seq_len(npr)], names)
+  z <- if (is.null(offset)) y else y - offset
+  kept <- seq_len(npr)
+  repeat {
+    r <- library_fit(x, z, w, system, kept)
+    if (r$code == 0L)
+      break
+    j <- aliased_column(r)
+    if (is.na(j))
+      stop_diagnosis(r, x, y, z, w, system, kept, call)
+    column <- kept[j]
+    used <- unname(which(system$C[, column] != 0))
+    if (length(used))
+      stop_aliased_constraint(r, system, used[1L], column, call)
+    if (length(kept) == 1L)
+      stop_result(15L, sprintf(paste0(
+        "every column of the design is aliased: the last left, \"%s\", is zero to ",
+        "rounding in the weighted design, and nothing is left to fit"), names[column]),
+        call = call, fields = diagnosis_fields(r$diagnosis, column = column))
+    kept <- kept[-j]
+  }
+  fit <- fit_object(r, x, z, w, system, names, kept, call)
+  if (!is.null(offset)) {
+    fit$fitted.values <- fit$fitted.values + offset
+    fit$offset <- offset
+    fit$y <- y
+  }
+  if (!df_positive(fit))
+    warn_nonpositive_df(fit$df.residual, nc, call)
+  fit
+}
+
+# The library's fit of the columns kept of x, as the C interface leaves it
+# (list(code, diagnosis, par, factors, residuals, fitted, s2, sumw)),
+# whatever its diagnosis says.
+library_fit <- function(x, y, w, system, kept = seq_len(ncol(x))) {
+  if (length(kept) < ncol(x))
+    x <- x[, kept, drop = FALSE]
+  C <- system$C[, kept, drop = FALSE]
+  .Call(C_regfit_r_fit, x, c(nrow(x), ncol(x), nrow(C)), y, w, C, system$d)
+}
+
+# The column, among those fitted and from 1, that the diagnosis finds to be
+# a combination of the columns before it, or NA: a dependent column, or an
+# exact zero pivot of the design (not a NaN one, which only an overflow of
+# its products gives).
+aliased_column <- function(r) {
+  g <- r$diagnosis
+  if (is.null(g) || g$column < 0L)
+    return(NA_integer_)
+  if (g$code == 15L || g$code == 1L && !is.na(g$value) && g$value == 0) g$column + 1L
+  else NA_integer_
+}
+
+# The fields of an error from a diagnosis: its row from 1 (NA where none),
+# the column of the design given (NA where none), its value and bound.
+diagnosis_fields <- function(g, column = NA_integer_) {
+  list(argument = if (g$argument > 0L) argument_names[g$argument] else NA_character_,
+       row = if (g$row >= 0L) g$row + 1L else NA_integer_, column = as.integer(column),
+       value = g$value, bound = g$bound)
+}
+
+# 'constraint Q', with its equation or row name where it has one.
+constraint_label <- function(C, q) {
+  if (is.null(rownames(C)) || is.na(rownames(C)[q])) sprintf("constraint %d", q)
+  else sprintf('constraint %d ("%s")', q, rownames(C)[q])
+}
+
+# The name of column j of x in a message: quoted where the columns have
+# names, else its number.
+column_label <- function(x, j) {
+  if (is.null(colnames(x))) as.character(j) else sprintf('"%s"', colnames(x)[j])
+}
+
+# Signals what the diagnosis found where it is no aliased column: a value
+# that is not a number (code 14), an overflow or an exact zero pivot of the
+# constraints (1), a dependent constraint (16) or one not met (17).
+stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
+  g <- r$diagnosis
+  if (is.null(g))
+    stop_result(r$code, call = call)
+  column <- if (g$column >= 0L) kept[g$column + 1L] else NA_integer_
+  fields <- diagnosis_fields(g, column)
+  k <- g$row + 1L
+  constraint <- if (g$row >= 0L && (g$argument == 0L || g$argument >= 4L))
+                  constraint_label(system$C, k)
+  if (g$code == 14L) {
+    rows <- if (is.null(rownames(x))) y else x  # the one with the observations' names
+    message <- switch(
+      argument_names[g$argument],
+      x = paste0("the regressor ", column_label(x, column), " is ", x[k, column], " in ",
+                 row_label(rows, k), ": regressors must be finite"),
+      y = if (is.finite(y[k]))
+            paste0("the observation less its offset is ", z[k], " in ", row_label(rows, k),
+                   ": it must be finite")
+          else paste0("the observation is ", y[k], " in ", row_label(rows, k),
+                      ": observations must be finite"),
+      w = paste0("the weight is ", w[k], " in ", row_label(w, k),
+                 ": weights must be finite"),
+      C = paste0(constraint, " has the coefficient ", g$value, " for ",
+                 colnames(system$C)[column], ": constraints must be finite"),
+      d = paste0(constraint, " has the value ", g$value, ": constraints must be finite"))
+    stop_result(14L, message, call, extra = "regfit_argument_error", fields = fields)
+  }
+  if (g$code == 1L && g$row < 0L)
+    stop_result(1L, paste0(
+      "the pivot of the regressor ", column_label(x, column), " is ", g$value,
+      ": the weighted products of the design overflowed (values near the largest ",
+      "double); scale the data"), call, fields = fields)
+  message <- switch(
+    as.character(g$code),
+    "1" = paste0(constraint, " gives an exact zero pivot: it is a combination of the ",
+                 "constraints before it (the same row again, for one), and the constraints ",
+                 "are redundant or inconsistent"),
+    "16" = paste0(constraint, " is, to rounding, a combination of ",
+                  if (k == 2L) "constraint 1" else sprintf("constraints 1 to %d", k - 1L),
+                  " (its pivot ", format(g$value), " is within the rounding bound ",
+                  format(g$bound), "): the constraints are redundant or inconsistent"),
+    "17" = paste0("the estimates miss ", constraint, " by ", format(g$value),
+                  " (C b - d), beyond the rounding bound ", format(g$bound),
+                  " of the solve: the constraints are inconsistent, or too nearly dependent ",
+                  "to be met"))
+  if (is.null(message))
+    stop_result(g$code, call = call, fields = fields)
+  stop_result(g$code, message, call, extra = "regfit_constraint_error", fields = fields)
+}
+
+# Signals a constraint q on the coefficient of an aliased column, which
+# cannot be kept: classes c("regfit_aliased_constraint",
+# "regfit_constraint_error", "regfit_dependent_column", "regfit_error",
+# ...), code 15 whether the column is dependent exactly (an exact zero
+# pivot, the library's 1) or to rounding.
+stop_aliased_constraint <- function(r, system, q, column, call) {
+  C <- system$C
+  message <- paste0(constraint_label(C, q), " has the coefficient ", format(C[q, column]),
+                    " for \"", colnames(C)[column], "\", which is aliased (its column is, ",
+                    "to rounding, a combination of the columns before it): the constraint ",
+                    "cannot be kept; leave out the column or the constraint")
+  fields <- diagnosis_fields(r$diagnosis, column)
+  fields$row <- q
+  stop(structure(class = c("regfit_aliased_constraint", "regfit_constraint_error",
+                           result_classes[15L], "regfit_error", "error", "condition"),
+                 c(list(message = message, call = call, code = 15L), fields)))
+}
+
+# The object of class "regfit" of the library's fit r of the columns kept
+# of x, y the observations fitted, the coefficients of the others NA.
+fit_object <- function(r, x, y, w, system, names, kept = seq_len(ncol(x)),
+                       call = sys.call(-1L)) {
+  npr <- length(kept)
+  nc <- nrow(system$C)
+  coefficients <- setNames(rep(NA_real_, ncol(x)), names)
+  coefficients[kept] <- r$par[seq_len(npr)]
   labels <- rownames(system$C)
   multipliers <- r$par[npr + seq_len(nc)]
   if (!is.null(labels))
@@ -112,6 +252,7 @@ fit_system <- function(x, y, w, system, names, call) {
   check_result(stats$code, call)
   structure(class = "regfit", list(
     coefficients = coefficients,
+    aliased = setNames(!seq_len(ncol(x)) %in% kept, names),
     residuals = residuals,
     fitted.values = fitted,
     weights = w,
@@ -128,3 +269,19 @@ fit_system <- function(x, y, w, system, names, call) {
     x = x,
     y = y))
 }
+
+# Whether the residual degrees of freedom W - npr + nc of a fit are
+# positive beyond the rounding of its weight total W: a sum of npt weights,
+# none negative, is within (npt - 1) 2^-53 W of the exact sum of their
+# values, and the subtractions of npr and nc from a W that near them are
+# exact; degrees of freedom within npt 2^-53 W of zero count as none.
+df_positive <- function(object) {
+  isTRUE(object$df.residual > nrow(object$x) * 2^-53 * object$sumw)
+}
+
+# The s2 of the variances: NaN without residual degrees of freedom, so that
+# every variance, standard error and interval is NaN.
+variance_scale <- function(object) if (df_positive(object)) object$s2 else NaN
+
+# The degrees of freedom of t and F, NaN where there are none.
+inference_df <- function(object) if (df_positive(object)) object$df.residual else NaN

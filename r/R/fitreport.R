@@ -32,15 +32,19 @@ write_fitreport <- function(path, x, y, w = NULL, C = NULL, d = NULL) {
   if (inherits(x, "regfit")) {
     if (!missing(y) || !is.null(w) || !is.null(C) || !is.null(d))
       stop_argument("a fit holds its own problem: give no 'y', 'w', 'C' or 'd' with it")
-    problem <- list(x = x$x, y = x$y, w = x$weights, C = x$constraints$C,
-                    d = x$constraints$d)
+    # The problem the library fitted: the columns not aliased, the
+    # observations less their offset.
+    fitted <- !x$aliased
+    problem <- list(x = x$x[, fitted, drop = FALSE],
+                    y = if (is.null(x$offset)) x$y else x$y - x$offset, w = x$weights,
+                    C = x$constraints$C[, fitted, drop = FALSE], d = x$constraints$d)
   } else if (inherits(x, "fitreport_problem")) {
     if (!missing(y) || !is.null(w) || !is.null(C) || !is.null(d))
       stop_argument("a problem holds its own data: give no 'y', 'w', 'C' or 'd' with it")
     problem <- unclass(x)[c("x", "y", "w", "C", "d")]
   } else {
     call <- sys.call()
-    x <- finite_design(design_matrix(x, call), call)
+    x <- design_matrix(x, call)
     names <- colnames(x)
     if (is.null(names))
       names <- if (ncol(x)) paste0("x", seq_len(ncol(x))) else character()
@@ -48,6 +52,7 @@ write_fitreport <- function(path, x, y, w = NULL, C = NULL, d = NULL) {
       stop_argument("'y' is missing")
     problem <- list(x = x, y = observations(y, nrow(x), call),
                     w = frequency_weights(w, nrow(x), call))
+    finite_problem(problem$x, problem$y, problem$w, call)
     problem[c("C", "d")] <- constraint_system(C, d, names, call)
   }
   lines <- problem_lines(problem$x, problem$y, problem$w, problem$C, problem$d)
@@ -55,6 +60,31 @@ write_fitreport <- function(path, x, y, w = NULL, C = NULL, d = NULL) {
   on.exit(close(con))
   writeLines(lines, con, sep = "\n", useBytes = TRUE)
   invisible(path)
+}
+
+# Stops, as a fit would, at the first value of the design, observations or
+# weights that is not finite, looked for in the diagnosis's order: the
+# first row whose weight or regressors hold one, the weight first; then the
+# first observation.  (A fit needs no such scan: the library's diagnosis
+# makes it only where the results are not finite.)
+finite_problem <- function(x, y, w, call) {
+  bad <- !is.finite(x)
+  if (!is.null(w))
+    bad <- cbind(!is.finite(w), bad)
+  rows <- which(rowSums(bad) > 0L)
+  g <- list(code = 14L, factored = FALSE, argument = 0L, row = -1L, column = -1L,
+            value = 0, bound = 0)
+  if (length(rows)) {
+    k <- rows[1L]
+    j <- which(bad[k, ])[1L] - !is.null(w)
+    g[c("argument", "row", "column", "value")] <-
+      if (j == 0L) list(3L, k - 1L, -1L, w[k]) else list(1L, k - 1L, j - 1L, x[k, j])
+  } else if (length(k <- which(!is.finite(y)))) {
+    g[c("argument", "row", "value")] <- list(2L, k[1L] - 1L, y[k[1L]])
+  } else {
+    return(invisible())
+  }
+  stop_diagnosis(list(code = 14L, diagnosis = g), x, y, y, w, NULL, seq_len(ncol(x)), call)
 }
 
 # The lines of a data file: the header, one line per observation (w, y, the

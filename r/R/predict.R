@@ -12,10 +12,16 @@ predict.regfit <- function(object, newdata, se.fit = FALSE,
     stop_argument("'level' must be one number between 0 and 1")
   if (missing(newdata) || is.null(newdata)) {
     x <- object$x
+    offset <- object$offset
     pad <- object$na.action
   } else {
     x <- new_design(object, newdata, na.action)
+    offset <- attr(x, "offset")
     pad <- attr(x, "na.action")
+    # At the fit's own rows the design is in the space of the columns
+    # fitted; new rows need not be, and nothing can tell.
+    if (any(object$aliased))
+      warning("prediction from a rank-deficient fit may be misleading", call. = FALSE)
   }
   m <- nrow(x)
   if (!is.numeric(weights) || !(length(weights) %in% c(1L, m)) || any(!is.finite(weights)) ||
@@ -23,13 +29,14 @@ predict.regfit <- function(object, newdata, se.fit = FALSE,
     stop_argument("'weights' must be one positive number or one for each prediction")
   r <- prediction(object, x, type)
   fit <- setNames(r$fit, rownames(x))
+  if (!is.null(offset))
+    fit <- fit + offset
   var <- r$var
   if (type == "constrained")
     var[!is.na(var) & var <= 0] <- 0  # rounding leaves a fixed direction's 0 of either sign
-  df <- object$df.residual
   if (interval != "none") {
-    half <- t_quantile(1 - (1 - level) / 2, df) *
-      root(if (interval == "prediction") var + object$s2 / weights else var)
+    half <- t_quantile(1 - (1 - level) / 2, inference_df(object)) *
+      root(if (interval == "prediction") var + variance_scale(object) / weights else var)
     fit <- cbind(fit = fit, lwr = fit - half, upr = fit + half)
     rownames(fit) <- rownames(x)
   }
@@ -37,20 +44,24 @@ predict.regfit <- function(object, newdata, se.fit = FALSE,
   if (!se.fit)
     return(fit)
   se <- napredict(pad, setNames(root(var), rownames(x)))
-  list(fit = fit, se.fit = se, df = df, residual.scale = object$statistics[["res.stdev"]])
+  list(fit = fit, se.fit = se, df = object$df.residual, residual.scale = sigma(object))
 }
 
 # The design of new data: through the terms of a formula fit (their factor
-# levels and contrasts), or a matrix with a column for each coefficient.
+# levels and contrasts), with the offset of the new rows in its attribute
+# "offset" (their offset() terms, and the argument offset of the fit
+# evaluated in them, as lm's predict takes it); or a matrix with a column
+# for each coefficient.
 new_design <- function(object, newdata, na.action) {
+  npr <- length(object$coefficients)
   if (is.null(object$terms)) {
     x <- newdata
     if (is.data.frame(x))
       x <- as.matrix(x)
-    if (is.null(dim(x)) && is.numeric(x) && length(x) == object$npr)
+    if (is.null(dim(x)) && is.numeric(x) && length(x) == npr)
       x <- matrix(x, 1L, dimnames = list(NULL, names(x)))
-    if (!is.matrix(x) || !(is.numeric(x) || is.logical(x)) || ncol(x) != object$npr)
-      stop_argument("'newdata' must be a numeric matrix with ", object$npr,
+    if (!is.matrix(x) || !(is.numeric(x) || is.logical(x)) || ncol(x) != npr)
+      stop_argument("'newdata' must be a numeric matrix with ", npr,
                     " columns, one for each coefficient")
     if (!is.null(colnames(x))) {
       names <- names(object$coefficients)
@@ -62,21 +73,34 @@ new_design <- function(object, newdata, na.action) {
     return(x)
   }
   tt <- delete.response(object$terms)
-  mf <- model.frame(tt, newdata, na.action = na.action, xlev = object$xlevels)
+  # The argument offset of the fit, evaluated in the new data, goes into the
+  # frame as the fit's did: its rows left out with theirs, and summed with
+  # the offset() terms in the order of the fit's.
+  # (do.call hands model.frame the values, which it would look for by name
+  # in newdata and the formula's environment.)
+  args <- list(tt, newdata, na.action = na.action, xlev = object$xlevels)
+  if (!is.null(object$call$offset))
+    args$offset <- eval(object$call$offset, newdata, environment(tt))
+  mf <- do.call(model.frame, args)
   if (!is.null(cl <- attr(tt, "dataClasses")))
     .checkMFClasses(cl, mf)
   x <- model.matrix(tt, mf, contrasts.arg = object$contrasts)
+  offset <- model.offset(mf)
+  attr(x, "offset") <- if (!is.null(offset)) as.double(offset)
   attr(x, "na.action") <- attr(mf, "na.action")
   x
 }
 
-# The library's predictions at the rows of x, list(fit, var), the variances
-# as it gives them.
+# The library's predictions at the rows of x, a column for each coefficient
+# (those of aliased ones left out), list(fit, var), the variances as it
+# gives them (NaN without residual degrees of freedom).
 prediction <- function(object, x, type) {
+  if (any(object$aliased))
+    x <- x[, !object$aliased, drop = FALSE]
   if (!is.double(x))
     storage.mode(x) <- "double"
   r <- .Call(C_regfit_r_predict, x, c(nrow(x), object$npr, object$nc), variance_kind(type),
-             object$par, object$factors, object$s2)
+             object$par, object$factors, variance_scale(object))
   check_result(r$code)
   r[c("fit", "var")]
 }

@@ -1,11 +1,12 @@
 # The formula interface: the design through model.frame and model.matrix,
-# as lm builds it, and the fit of regfit.fit.
+# as lm builds it, its offsets, and the fit of regfit.fit.
 
 regfit <- function(formula, data, weights, subset, na.action, constraints = NULL,
-                   contrasts = NULL, model = TRUE) {
+                   contrasts = NULL, model = TRUE, offset) {
   call <- match.call()
   mf <- match.call(expand.dots = FALSE)
-  keep <- match(c("formula", "data", "subset", "weights", "na.action"), names(mf), 0L)
+  keep <- match(c("formula", "data", "subset", "weights", "na.action", "offset"),
+                names(mf), 0L)
   mf <- mf[c(1L, keep)]
   mf$drop.unused.levels <- TRUE
   mf[[1L]] <- quote(stats::model.frame)
@@ -21,8 +22,9 @@ regfit <- function(formula, data, weights, subset, na.action, constraints = NULL
   names <- colnames(x)
   y <- observations(y, nrow(x), call)
   w <- frequency_weights(w, nrow(x), call)
+  offset <- model_offset(mf, x, call)
   system <- constraint_system(constraints, NULL, names, call)
-  fit <- fit_system(x, y, w, system, names, call)
+  fit <- fit_system(x, y, w, system, names, call, offset)
   fit$na.action <- attr(mf, "na.action")
   fit$contrasts <- attr(x, "contrasts")
   fit$xlevels <- .getXlevels(mt, mf)
@@ -31,4 +33,22 @@ regfit <- function(formula, data, weights, subset, na.action, constraints = NULL
   if (model)
     fit$model <- mf
   fit
+}
+
+# The offset of a model frame, as lm takes it: the argument offset and the
+# formula's offset() terms summed by model.offset (which checks that they
+# are numeric, as model.frame checks their lengths), NULL without either;
+# every value finite, since the library fits y - offset and would call the
+# observation the value that is not.
+model_offset <- function(mf, x, call) {
+  offset <- model.offset(mf)
+  if (is.null(offset))
+    return(NULL)
+  offset <- as.double(as.vector(offset))
+  bad <- which(!is.finite(offset))
+  if (length(bad))
+    stop_not_finite(paste0("the offset is ", offset[bad[1L]], " in ", row_label(x, bad[1L]),
+                           ": offsets must be finite"),
+                    "offset", bad[1L], NA, offset[bad[1L]], call = call)
+  offset
 }

@@ -41,7 +41,19 @@
   \code{\link[stats]{predict.lm}} gives.  At the fit's own observations,
   the predicted values and their variances are those that
   \command{fitreport} prints, bit for bit; with \code{na.exclude} they are
-  padded with \code{NA}.
+  padded with \code{NA}.  The predicted values include the offset: the
+  fit's at its observations, and at new data its \code{offset()} terms
+  and its argument \code{offset} evaluated in \code{newdata}, as
+  \code{predict.lm} takes them.
+}
+\details{
+  A fit with aliased coefficients predicts with the columns fitted, an
+  aliased coefficient counting 0.  As \code{predict.lm} does, it warns
+  "prediction from a rank-deficient fit may be misleading" at new data,
+  which need not lie in the space of the columns fitted; at the fit's own
+  observations, which do, it does not warn.  Without residual degrees of
+  freedom (see \code{\link{regfit}}) the standard errors and the limits
+  of the intervals are \code{NaN}.
 }
 \seealso{\code{\link{regfit}}, \code{\link{vcov.regfit}}.}
 \examples{

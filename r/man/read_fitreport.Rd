@@ -20,8 +20,9 @@ write_fitreport(path, x, y, w = NULL, C = NULL, d = NULL)
   \item{path}{the file's name (\code{~} is expanded); for
     \code{read_fitreport} also a raw vector of a file's bytes.}
   \item{x}{a design matrix, as for \code{\link{regfit.fit}}; or a fit,
-    whose design, observations, weights and constraints are written; or a
-    problem of \code{read_fitreport}.}
+    whose problem as the library fitted it is written (the columns not
+    aliased, the observations less the offset, the weights and the
+    constraints); or a problem of \code{read_fitreport}.}
   \item{y, w, C, d}{with a matrix \code{x}, the observations, weights and
     constraints, as for \code{\link{regfit.fit}}.}
   \item{\dots}{not used.}

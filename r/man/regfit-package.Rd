@@ -19,7 +19,11 @@
   \code{\link[=predict.regfit]{predict}} and the
   \link[=regfit-methods]{smaller ones}, each variance both as the library
   defines it (without the constraints, as the report program
-  \command{fitreport} prints it) and under the constraints.
+  \command{fitreport} prints it) and under the constraints.  The library
+  diagnoses every fit: a column that is, to rounding, a combination of the
+  columns before it is aliased (its coefficient \code{NA}, as in
+  \code{lm}), and dependent or unmet constraints and values that are not
+  numbers are errors that say where they are.
   \code{\link{read_fitreport}} and \code{\link{write_fitreport}} read and
   write the program's data files.
 }

@@ -10,7 +10,7 @@
 }
 \usage{
 regfit(formula, data, weights, subset, na.action, constraints = NULL,
-       contrasts = NULL, model = TRUE)
+       contrasts = NULL, model = TRUE, offset)
 }
 \arguments{
   \item{formula}{a model formula, as for \code{\link[stats]{lm}}: the design
@@ -30,10 +30,15 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
     \code{"2*x1 - x3 = 0"} or \code{"(Intercept) = 0"}; or a numeric matrix
     with one row for each constraint and columns named like the
     coefficients (missing coefficients count 0), its values \eqn{d} in
-    \code{attr(constraints, "d")} (0 where that is absent).  See Details.}
+    \code{attr(constraints, "d")} (that name exactly; 0 where it is
+    absent).  See Details.}
   \item{contrasts}{an optional list of contrasts, as for
     \code{\link[stats]{lm}}.}
   \item{model}{whether the fit keeps the model frame.}
+  \item{offset}{an optional offset, a known component of the response with the
+    coefficient 1, as for \code{\link[stats]{lm}}; \code{offset()} terms of
+    the formula are offsets too, and all are summed
+    (\code{\link[stats]{model.offset}}).  See Details.}
 }
 \details{
   The fit solves the bordered normal equations
@@ -63,26 +68,69 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
   \code{"x1 = 2*x2 + 1"} is the row \code{x1 - 2 x2} with the value 1.  An
   unknown name is an error that lists the coefficients.
 
-  The factorization does not pivot: two identical regressors, or two
-  identical constraints, give an exact zero pivot and the error
-  \code{regfit_singular}, even where the constraints would make the
-  coefficients identifiable.
+  \strong{Offsets} are left out of the fit, as in \code{lm}: the library
+  fits \eqn{y} less the offset, whose statistics (\code{ss}, R-squared, F)
+  the fit's are; the fitted values and \code{predict} include the offset
+  (at new data, its \code{offset()} terms and the argument evaluated
+  there), and the residuals are \eqn{y} less the fitted values.
 
-  Regressors, observations and weights must be finite; the error names the
-  first row where one is not.  The library's result codes are errors of
-  the classes \code{c("regfit_<name>", "regfit_error", "error",
-  "condition")}, the code in their \code{code} element:
-  \code{regfit_singular} (1), \code{regfit_nonpositive_npr} (3, a model
-  without coefficients), \code{regfit_too_few_observations} (4, fewer rows
-  than coefficients), \code{regfit_too_many_constraints} (5) and the codes
-  of the C interface (6 to 13, \code{regfit_no_memory} among them).  A bad
-  argument is an error of class \code{regfit_argument_error}.
+  \strong{Aliased coefficients.}  The library diagnoses each fit.  Where a
+  column of the (weighted) design is, to rounding, a combination of the
+  columns before it (a pivot of \eqn{X'WX} within its rounding bound, or
+  an exact zero one), its coefficient is aliased, as in \code{lm}:
+  \code{NA}, and the library fits the columns left again, until its
+  diagnosis passes, so that every figure is that of the fit of the design
+  without the aliased columns, to the last bit.  The element
+  \code{aliased} says which.  A constraint with a coefficient that is not
+  zero for an aliased column cannot be kept: the error
+  \code{regfit_aliased_constraint}, which names the constraint and the
+  column.  Where every column is aliased, or there are fewer rows than
+  columns, the fit is an error.
+
+  \strong{Errors.}  Missing values are \code{na.action}'s; a value of the
+  design, observations, weights or offset that is NaN or infinite and
+  reaches the fit is the error \code{regfit_not_finite} (also a
+  \code{regfit_argument_error}), which names the argument, the row (its
+  name too, for data with row names) and the column.  Weights must not be
+  negative.  The library's result codes are errors of the classes
+  \code{c("regfit_<name>", "regfit_error", "error", "condition")}, the
+  code in their \code{code} element and, for those of its diagnosis, what
+  it found in \code{argument} (\code{"x"}, \code{"y"}, \code{"w"},
+  \code{"C"}, \code{"d"} or \code{"offset"}), \code{row} and
+  \code{column} (from 1; \code{NA} where they do not apply), \code{value}
+  and \code{bound}: \code{regfit_singular} (1: an exact zero pivot of the
+  constraints, or a NaN pivot of the design, which only products that
+  overflow give), \code{regfit_nonpositive_npr} (3, a model without
+  coefficients), \code{regfit_too_few_observations} (4, fewer rows than
+  coefficients), \code{regfit_too_many_constraints} (5), the codes of the
+  C interface (6 to 13, \code{regfit_no_memory} among them),
+  \code{regfit_not_finite} (14), \code{regfit_dependent_column} (15, every
+  column aliased), \code{regfit_dependent_constraint} (16, a constraint
+  that is, to rounding, a combination of those before it) and
+  \code{regfit_constraint_not_met} (17, estimates that miss a constraint
+  beyond the rounding of the solve).  Every error of the constraints (1 in
+  the constraint rows, 16, 17, and an aliased constraint) is also of class
+  \code{regfit_constraint_error}, its message naming the constraint by its
+  number and its equation or row name.  A bad argument is an error of
+  class \code{regfit_argument_error}.
+
+  \strong{No residual degrees of freedom.}  Where \eqn{W - p + q} is zero
+  or below, zero meaning within \eqn{n 2^{-53} W}{n 2^-53 W} of it for
+  \eqn{n} rows (the rounding of the weight total, a sum of \eqn{n}
+  weights), the fit warns (class \code{regfit_nonpositive_df}) and every
+  figure scaled by \eqn{s} is \code{NaN}: \code{sigma}, standard errors,
+  t and p values, F, \code{vcov}, \code{confint} and the standard errors
+  and intervals of \code{predict}.
 }
 \value{
   An object of class \code{"regfit"}, a list with
-  \item{coefficients}{the estimates, named.}
-  \item{residuals}{the residuals \eqn{y - Xb}, not weighted.}
-  \item{fitted.values}{the predicted values \eqn{Xb}.}
+  \item{coefficients}{the estimates, named; \code{NA} where aliased.}
+  \item{aliased}{a logical vector named like the coefficients,
+    \code{TRUE} for those aliased.}
+  \item{residuals}{the residuals \eqn{y - Xb}, not weighted (less the
+    offset).}
+  \item{fitted.values}{the predicted values \eqn{Xb} (and the offset).}
+  \item{offset}{the offset, where there is one.}
   \item{weights}{the weights given, or \code{NULL}.}
   \item{s2}{the residual mean square.}
   \item{sumw}{the weight total.}
@@ -94,8 +142,9 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
     \code{ss} (the weighted sum of squares of \eqn{y} about zero),
     \code{rsq} (the uncentred R-squared), \code{reg.ms}, \code{F},
     \code{res.ms} (\eqn{s^2}) and \code{res.stdev} (\eqn{s}).}
-  \item{npr, nc}{the numbers of coefficients and of constraints.}
-  \item{x, y}{the design matrix and the observations.}
+  \item{npr, nc}{the numbers of coefficients fitted (those not aliased)
+    and of constraints.}
+  \item{x, y}{the design matrix, every column, and the observations.}
   \item{call, terms, model, na.action, contrasts, xlevels}{as in
     \code{\link[stats]{lm}}.}
   and the solution and factors of the bordered matrix, for the variances.
@@ -123,5 +172,13 @@ all.equal(vcov(fit), vcov(ref))
 C <- rbind(c("(Intercept)" = 1, t = 1))
 attr(C, "d") <- 3
 coef(regfit(y ~ t, d, constraints = C))
+
+# A multiple of a column is aliased, as in lm.
+fit <- regfit(mpg ~ wt + I(3 * wt), mtcars)
+coef(fit)
+fit$aliased
+
+# An offset, with its coefficient 1.
+coef(regfit(mpg ~ wt + offset(hp / 50), mtcars))
 }
 \keyword{regression}

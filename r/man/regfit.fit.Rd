@@ -28,8 +28,12 @@ regfit.fit(x, y, w = NULL, C = NULL, d = NULL)
 }
 \value{
   An object of class \code{"regfit"}, as \code{\link{regfit}} gives, without
-  a formula (\code{formula}, \code{model.frame} and \code{update} need one);
-  \code{predict} takes a matrix as its new data.
+  a formula (\code{formula}, \code{model.frame}, \code{update} and partial
+  residuals need one); \code{predict} takes a matrix as its new data.  A
+  column that is, to rounding, a combination of the columns before it is
+  aliased, as by \code{regfit} (and \code{\link[stats]{lm.fit}}): its
+  coefficient is \code{NA}, the rest the fit of the other columns.  There
+  is no offset: subtract it from \code{y}.
 }
 \seealso{\code{\link{regfit}}.}
 \examples{
@@ -43,8 +47,11 @@ predict(fit, cbind(1, 4), se.fit = TRUE)
 # The same with the constraint as a matrix and d.
 coef(regfit.fit(x, y, C = rbind(c(1, 1)), d = 3))
 
+# A copy of a column is aliased.
+coef(regfit.fit(cbind(x, x[, 2]), y))
+
 # The library's result codes are errors with the code in their class.
-tryCatch(regfit.fit(cbind(x, x[, 2]), y),
-         regfit_singular = function(e) conditionMessage(e))
+tryCatch(regfit.fit(x, y, C = c("x1 + x2 = 3", "x1 + x2 = 4")),
+         regfit_constraint_error = function(e) conditionMessage(e))
 }
 \keyword{regression}

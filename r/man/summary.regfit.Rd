@@ -31,13 +31,21 @@
 
   The t values are the estimates over each standard error, the p values
   two-sided from the t distribution with the residual degrees of freedom
-  \eqn{W - p + q} (weight total, coefficients, constraints); with none left
-  (zero or negative) they are \code{NaN}.  R-squared and F are uncentred,
-  measured from zero as the program measures them: with
-  \eqn{R = (W - p) s^2}, R-squared is \eqn{1 - R/ss} and F is
-  \eqn{(ss - R)/(p s^2)}, \eqn{ss} the weighted sum of squares of the
-  observations; a model with an intercept gets no other treatment.  The p
-  value of F is printed only without constraints.
+  \eqn{W - p + q} (weight total, coefficients fitted, constraints); with
+  none left (zero to the rounding of the weight total, or negative: see
+  \code{\link{regfit}}) they, the standard errors, \eqn{s} and F are
+  \code{NaN}.  R-squared and F are uncentred, measured from zero as the
+  program measures them: with the program's figure \eqn{R = (W - p) s^2},
+  R-squared is \eqn{1 - R/ss} and F is \eqn{(ss - R)/(p s^2)}, \eqn{ss}
+  the weighted sum of squares of the observations; a model with an
+  intercept gets no other treatment.  Without constraints \eqn{R} is the
+  weighted residual sum of squares; under \eqn{q} constraints that is
+  \eqn{(W - p + q) s^2}, \code{deviance(fit)}, and \eqn{R} is not it.  The
+  p value of F is printed only without constraints.
+
+  As \code{\link[stats]{summary.lm}}, the tables hold the coefficients
+  fitted, those aliased left out; the print shows them as rows of
+  \code{NA} and says "(k not defined because of singularities)".
 }
 \value{
   An object of class \code{"summary.regfit"}, a list with
@@ -46,7 +54,9 @@
     \code{"Pr(>|t|)"}, as in \code{\link[stats]{summary.lm}}.}
   \item{constrained}{the same with the standard errors under the
     constraints, or \code{NULL} without constraints.}
-  \item{s2, sigma}{the residual mean square and its square root.}
+  \item{aliased}{which coefficients are aliased, as in the fit.}
+  \item{s2, sigma}{the library's residual mean square, and \code{sigma(fit)}
+    (its square root, \code{NaN} without residual degrees of freedom).}
   \item{df}{\code{c(npr, nc, residual)}.}
   \item{r.squared, reg.ms, fstatistic, ss}{the uncentred statistics:
     \code{fstatistic} is \code{c(value, numdf, dendf)}.}

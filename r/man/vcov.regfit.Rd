@@ -8,7 +8,8 @@
   under the constraints, and confidence intervals from it.
 }
 \usage{
-\method{vcov}{regfit}(object, type = c("unconstrained", "constrained"), \dots)
+\method{vcov}{regfit}(object, type = c("unconstrained", "constrained"),
+     complete = TRUE, \dots)
 
 \method{confint}{regfit}(object, parm, level = 0.95,
         type = c("unconstrained", "constrained"), \dots)
@@ -20,6 +21,10 @@
     \code{summary} and of \command{fitreport}; \code{"constrained"}:
     \eqn{s^2 G}, \eqn{G} the leading block of the inverse of the bordered
     matrix, the covariance under the constraints.}
+  \item{complete}{as for \code{\link[stats]{vcov}} of \code{lm}: whether
+    the matrix has a row and a column, \code{NA}, for each aliased
+    coefficient, so that it matches \code{coef}; with \code{FALSE} it has
+    those of the coefficients fitted alone.}
   \item{parm}{the coefficients, by name or number; all by default.}
   \item{level}{the confidence level.}
   \item{\dots}{not used.}
@@ -29,7 +34,9 @@
   vector, bit for bit; an element off it is
   \eqn{(v(e_i + e_j) - v(e_i - e_j))/4}, \eqn{v} the library's variance.
   The intervals are \eqn{b_j \pm t s_j} with the t quantile of the
-  residual degrees of freedom.
+  residual degrees of freedom; \code{NA} for an aliased coefficient.
+  Without residual degrees of freedom (see \code{\link{regfit}}) every
+  covariance and limit is \code{NaN}.
 }
 \value{
   \code{vcov}: a symmetric matrix named by the coefficients.

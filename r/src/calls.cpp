@@ -33,15 +33,14 @@ SEXP named_list(int n, const char* const* names)
 
 int nonnegative(int n) { return n > 0 ? n : 0; }
 
-constexpr std::uint64_t exponent_bits = 0x7ff0000000000000u;
-
-// Elements of a block of a vector that is searched for a bad value: one
-// pass over the block without a branch, then the search where it has one.
+// Elements of a block of a vector that is searched for a negative value:
+// one pass over the block without a branch, then the search where it has
+// one.
 constexpr R_xlen_t block_rows = 1024;
 
-// The index, from 1, of the first of v[0..n) that is not finite (or, with
-// negative_too, is below 0); 0 where there is none.
-R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
+// The index, from 1, of the first of v[0..n) that is below 0; 0 where there
+// is none.  A NaN is not below 0: the library's diagnosis tells of it.
+R_xlen_t first_negative(const double* v, R_xlen_t n);
 
 // The workspace of a fit, from the heap: *block, to be freed, and the
 // workspace within it (null where the heap refuses).  On Linux one of 4 MiB
@@ -51,13 +50,6 @@ R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too);
 // column-major order (its row-major copy, and the row pointers) would fault
 // for longer than the fit takes.
 void* take_workspace(std::size_t bytes, void*& block);
-
-// Whether every value of the design x is finite, known from the estimates
-// b and the residuals r of a fit of finite observations where they are all
-// finite: a value of x that is not makes its term b_j*x_kj an infinity or a
-// NaN (b_j finite), and r_k, from which the terms are subtracted in turn,
-// stays one.  Otherwise x is searched (a finite design can overflow in r).
-bool finite_design(const double* x, int npt, int npr, const double* b, const double* r);
 
 // A column-major rows x cols matrix from the row-major block m (null when
 // either is 0).
@@ -114,36 +106,24 @@ void free_problem(void* data)
     regfit_free_problem(&static_cast<read_result*>(data)->problem);
 }
 
-// The bits of v: a double whose exponent bits are all ones is an infinity
-// or a NaN.
-bool not_finite(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits & exponent_bits) == exponent_bits;
-}
-
-// Whether any of v[0..n) is not finite (or, with negative_too, below 0),
-// over a block short enough to stay in the cache, without a branch.
-bool block_bad(const double* v, R_xlen_t n, bool negative_too)
+// Whether any of v[0..n) is below 0, over a block short enough to stay in
+// the cache, without a branch.
+bool block_negative(const double* v, R_xlen_t n)
 {
     bool bad = false;
     for (R_xlen_t i = 0; i < n; ++i)
-        bad |= not_finite(v[i]);
-    if (negative_too)
-        for (R_xlen_t i = 0; i < n; ++i)
-            bad |= v[i] < 0;
+        bad |= v[i] < 0;
     return bad;
 }
 
-R_xlen_t first_bad(const double* v, R_xlen_t n, bool negative_too)
+R_xlen_t first_negative(const double* v, R_xlen_t n)
 {
     for (R_xlen_t start = 0; start < n; start += block_rows) {
         R_xlen_t len = n - start < block_rows ? n - start : block_rows;
-        if (!block_bad(v + start, len, negative_too))
+        if (!block_negative(v + start, len))
             continue;
         for (R_xlen_t i = start; i < start + len; ++i)
-            if (not_finite(v[i]) || (negative_too && v[i] < 0))
+            if (v[i] < 0)
                 return i + 1;
     }
     return 0;
@@ -170,26 +150,43 @@ void* take_workspace(std::size_t bytes, void*& block)
     return work;
 }
 
-bool finite_design(const double* x, int npt, int npr, const double* b, const double* r)
+// The diagnosis as a list for R: its fields under their names, row and
+// column from 0 as the C interface counts them.
+SEXP diagnosis_list(const regfit_diagnosis& g)
 {
-    if (first_bad(b, npr, false) == 0 && first_bad(r, npt, false) == 0)
-        return true;
-    return first_bad(x, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
+    static const char* const names[] = {"code", "factored", "argument", "row", "column",
+                                        "value", "bound"};
+    SEXP list = PROTECT(named_list(7, names));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(g.code));
+    SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(g.factored));
+    SET_VECTOR_ELT(list, 2, Rf_ScalarInteger(g.argument));
+    SET_VECTOR_ELT(list, 3, Rf_ScalarInteger(g.row));
+    SET_VECTOR_ELT(list, 4, Rf_ScalarInteger(g.column));
+    SET_VECTOR_ELT(list, 5, Rf_ScalarReal(g.value));
+    SET_VECTOR_ELT(list, 6, Rf_ScalarReal(g.bound));
+    UNPROTECT(1);
+    return list;
+}
+
+// Whether a code is one that regfit_diagnose explains: reg_fit's zero pivot
+// or a finding of the diagnosis.
+bool diagnosed(int code)
+{
+    return code == REGFIT_SINGULAR || (code >= REGFIT_NOT_FINITE && code <= REGFIT_CONSTRAINT_NOT_MET);
 }
 
 } // namespace
 
-SEXP regfit_r_first_bad(SEXP v, SEXP weights)
+SEXP regfit_r_first_negative(SEXP v)
 {
-    return Rf_ScalarReal(static_cast<double>(first_bad(REAL(v), XLENGTH(v),
-                                                       Rf_asLogical(weights) == TRUE)));
+    return Rf_ScalarReal(static_cast<double>(first_negative(REAL(v), XLENGTH(v))));
 }
 
 SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
 {
     int npt = INTEGER(counts)[0], npr = INTEGER(counts)[1], nc = INTEGER(counts)[2];
     int n = nonnegative(npr) + nonnegative(nc);  // R has checked that it is an int
-    static const char* const names[] = {"code", "finite", "par", "factors", "residuals",
+    static const char* const names[] = {"code", "diagnosis", "par", "factors", "residuals",
                                         "fitted", "s2", "sumw"};
     SEXP list = PROTECT(named_list(8, names));
     SEXP par = Rf_allocVector(REALSXP, n);
@@ -206,13 +203,15 @@ SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
     SET_VECTOR_ELT(list, 7, sumw);
 
     const double* xv = REAL(x);
+    const double* wv = Rf_isNull(w) ? nullptr : REAL(w);
+    const double* cv = nc > 0 ? REAL(c) : nullptr;
+    const double* dv = nc > 0 ? REAL(d) : nullptr;
+    int ldx = npt > 0 ? npt : 1, ldc = nc > 0 ? nc : 1, lda = n > 0 ? n : 1;
     // The size of the workspace, then the fit in it; no R function is
     // called while the workspace is held.
     auto fit_work = [&](void* work, std::size_t* bytes) {
-        return regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, xv, npt > 0 ? npt : 1, REAL(y),
-                               Rf_isNull(w) ? nullptr : REAL(w), nc > 0 ? REAL(c) : nullptr,
-                               nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
-                               REAL(factors), n > 0 ? n : 1, REAL(resid), REAL(s2), REAL(sumw),
+        return regfit_fit_work(REGFIT_COL_MAJOR, npt, npr, nc, xv, ldx, REAL(y), wv, cv, ldc, dv,
+                               REAL(par), REAL(factors), lda, REAL(resid), REAL(s2), REAL(sumw),
                                work, bytes);
     };
     std::size_t bytes = 0;
@@ -223,22 +222,29 @@ SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d)
         code = work ? fit_work(work, &bytes) : REGFIT_NO_MEMORY;
     }
     std::free(block);
-    // The design is checked here, after the fit, by its results (R has
-    // checked the observations and the weights): a value that is not finite
-    // makes R refuse the fit, whatever the library made of it.
-    bool finite;
-    if (code == REGFIT_OK) {
-        finite = finite_design(xv, npt, npr, REAL(par), REAL(resid));
-        // The fitted values alone, reg_predict's sums, without the solve of
-        // each variance.
-        code = regfit_predict(REGFIT_COL_MAJOR, npt, npr, nc, REGFIT_UNCONSTRAINED, xv,
-                              npt > 0 ? npt : 1, REAL(par), REAL(factors), n, REAL(s2)[0],
-                              REAL(fitted), nullptr);
-    } else {
-        finite = first_bad(xv, static_cast<R_xlen_t>(npt) * nonnegative(npr), false) == 0;
+    // Where the results are not a fit, what the diagnosis found and where;
+    // where the factorization completed all the same, the fitted values
+    // too, which are then those fitreport prints for the problem.
+    bool factored = code == REGFIT_OK;
+    if (diagnosed(code)) {
+        regfit_diagnosis g;
+        regfit_diagnose(REGFIT_COL_MAJOR, npt, npr, nc, xv, ldx, REAL(y), wv, cv, ldc, dv,
+                        REAL(par), REAL(factors), lda, REAL(s2)[0], REAL(sumw)[0], &g);
+        SET_VECTOR_ELT(list, 1, diagnosis_list(g));
+        factored = g.factored == 1;
+    }
+    // The fitted values alone, reg_predict's sums, without the solve of each
+    // variance; NaN where there are no factors to predict from.
+    for (int k = 0; !factored && k < npt; ++k)
+        REAL(fitted)[k] = R_NaN;
+    if (factored) {
+        int predicted = regfit_predict(REGFIT_COL_MAJOR, npt, npr, nc, REGFIT_UNCONSTRAINED, xv,
+                                       ldx, REAL(par), REAL(factors), lda, REAL(s2)[0],
+                                       REAL(fitted), nullptr);
+        if (code == REGFIT_OK)
+            code = predicted;
     }
     SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
-    SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(finite));
     UNPROTECT(1);
     return list;
 }
@@ -286,6 +292,31 @@ SEXP regfit_r_statistics(SEXP y, SEXP w, SEXP npr, SEXP s2, SEXP sumw)
     SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
     UNPROTECT(1);
     return list;
+}
+
+SEXP regfit_r_deviance(SEXP resid, SEXP w)
+{
+    const double* r = REAL(resid);
+    const double* wv = Rf_isNull(w) ? nullptr : REAL(w);
+    double sum = 0.0;
+    for (R_xlen_t k = 0; k < XLENGTH(resid); ++k)
+        sum = ((wv ? wv[k] : 1.0) * r[k]) * r[k] + sum;
+    return Rf_ScalarReal(sum);
+}
+
+SEXP regfit_r_column_means(SEXP x)
+{
+    int rows = Rf_nrows(x), cols = Rf_ncols(x);
+    SEXP out = PROTECT(Rf_allocVector(REALSXP, cols));
+    const double* xv = REAL(x);
+    for (int j = 0; j < cols; ++j) {
+        double sum = 0.0;
+        for (int k = 0; k < rows; ++k)
+            sum = xv[k + static_cast<R_xlen_t>(j) * rows] + sum;
+        REAL(out)[j] = sum / rows;
+    }
+    UNPROTECT(1);
+    return out;
 }
 
 SEXP regfit_r_read_problem(SEXP source)

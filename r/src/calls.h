@@ -9,19 +9,22 @@
 extern "C" {
 
 // The index, from 1, of the first element of the double vector v that is
-// not finite (or, with weights TRUE, that is below 0), as a double; 0 where
-// there is none.
-SEXP regfit_r_first_bad(SEXP v, SEXP weights);
+// below 0, as a double; 0 where there is none (a NaN is not below 0).
+SEXP regfit_r_first_negative(SEXP v);
 
 // regfit_fit on the column-major npt x npr double matrix x, with y
 // (double[npt]), w (double[npt], or NULL for all weights 1), c (the
 // column-major nc x npr constraint matrix) and d (double[nc]); counts is
-// c(npt, npr, nc), integer.  Result: list(code, finite, par, factors,
-// residuals, fitted, s2, sumw): finite whether every value of x is finite
-// (checked after the fit; R refuses the fit where one is not), par the npr
-// estimates and nc multipliers, factors the (npr + nc)^2 doubles of the
-// factored bordered matrix row by row, fitted the predicted values;
-// meaningful only with code 0.
+// c(npt, npr, nc), integer.  Result: list(code, diagnosis, par, factors,
+// residuals, fitted, s2, sumw): par the npr estimates and nc multipliers,
+// factors the (npr + nc)^2 doubles of the factored bordered matrix row by
+// row, fitted the predicted values.  diagnosis is NULL, or where the code
+// is REGFIT_SINGULAR or one of the diagnosis (14 to 17) regfit_diagnose's
+// list(code, factored, argument, row, column, value, bound), row and column
+// from 0 (-1 where they do not apply).  The results are a fit with code 0;
+// with a code of the diagnosis and factored TRUE they are what the library
+// left, fitted included, which the figures of fitreport's report are made
+// of; otherwise they are not meaningful.
 SEXP regfit_r_fit(SEXP x, SEXP counts, SEXP y, SEXP w, SEXP c, SEXP d);
 
 // regfit_predict at the rows of the column-major m x npr matrix x; counts is
@@ -35,6 +38,15 @@ SEXP regfit_r_covariance(SEXP counts, SEXP kind, SEXP par, SEXP factors, SEXP s2
 // regfit_statistics of the observations y with the weights w (NULL for all
 // 1).  Result: list(code, stats), stats in the order of REGFIT_STAT_*.
 SEXP regfit_r_statistics(SEXP y, SEXP w, SEXP npr, SEXP s2, SEXP sumw);
+
+// The weighted sum of squares of the residuals resid with the weights w
+// (NULL for all 1): the sum of (w*r)*r in observation order, each product
+// and sum rounded, as reg_fit sums it for s2 before its division.
+SEXP regfit_r_deviance(SEXP resid, SEXP w);
+
+// The mean of each column of the double matrix x: its sum in row order,
+// each addition rounded, over the number of rows.
+SEXP regfit_r_column_means(SEXP x);
 
 // regfit_read_problem on the file named by the string source, or
 // regfit_read_problem_text on the raw vector source.  Result: list(code,

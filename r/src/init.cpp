@@ -7,11 +7,13 @@
 namespace {
 
 const R_CallMethodDef call_methods[] = {
-    {"regfit_r_first_bad", reinterpret_cast<DL_FUNC>(&regfit_r_first_bad), 2},
+    {"regfit_r_first_negative", reinterpret_cast<DL_FUNC>(&regfit_r_first_negative), 1},
     {"regfit_r_fit", reinterpret_cast<DL_FUNC>(&regfit_r_fit), 6},
     {"regfit_r_predict", reinterpret_cast<DL_FUNC>(&regfit_r_predict), 6},
     {"regfit_r_covariance", reinterpret_cast<DL_FUNC>(&regfit_r_covariance), 5},
     {"regfit_r_statistics", reinterpret_cast<DL_FUNC>(&regfit_r_statistics), 5},
+    {"regfit_r_deviance", reinterpret_cast<DL_FUNC>(&regfit_r_deviance), 2},
+    {"regfit_r_column_means", reinterpret_cast<DL_FUNC>(&regfit_r_column_means), 1},
     {"regfit_r_read_problem", reinterpret_cast<DL_FUNC>(&regfit_r_read_problem), 1},
     {"regfit_r_strerror", reinterpret_cast<DL_FUNC>(&regfit_r_strerror), 1},
     {"regfit_r_version", reinterpret_cast<DL_FUNC>(&regfit_r_version), 0},

@@ -69,3 +69,51 @@ test_that("a bad constraint matrix is an error", {
   expect_error(regfit:::constraint_system("x1 = 1", 1, names), "'d' is given with constraints as equations")
   expect_error(regfit:::constraint_system(NULL, 1, names), "'d' is given without constraints")
 })
+
+test_that("an unnamed matrix without a \"d\" attribute has the values 0, not its dimensions", {
+  C <- rbind(c(0, 1, 0), c(0, 0, 1))
+  expect_identical(regfit:::constraint_system(C, NULL, names[1:3])$d, c(0, 0))
+  data <- data.frame(y = c(1, 2, 3, 5), a = c(0, 1, 0, 1), b = c(0, 0, 1, 1))
+  fit <- regfit(y ~ a + b, data, constraints = C)
+  expect_identical(unname(coef(fit)[c("a", "b")]), c(0, 0))
+  expect_identical(fit$constraints$d, c(0, 0))
+  # "d" exactly: an attribute "dx" is not it either.
+  expect_identical(regfit:::constraint_system(structure(C, dx = 1:2), NULL, names[1:3])$d,
+                   c(0, 0))
+})
+
+# Constraints the library cannot keep: dependent ones (a pivot of the
+# constraint rows within its rounding bound, or an exact zero one) and ones
+# the estimates miss beyond the rounding of the solve.
+test_that("dependent and unmet constraints are errors naming the constraint", {
+  data <- data.frame(y = c(1, 2, 3, 5), a = c(0, 1, 0, 1), b = c(0, 0, 1, 1))
+  cases <- list(
+    list(quote(regfit(y ~ a + b, data, constraints = structure(
+           rbind(c(0, 0.1, -0.1), c(0, 0.3, -0.3)), d = c(0, 1)))),
+         "regfit_dependent_constraint", 2L,
+         "^constraint 2 is, to rounding, a combination of constraint 1 \\(its pivot"),
+    list(quote(regfit(mpg ~ wt + hp, mtcars, constraints = c("wt + hp = 1", "3*wt + 3*hp = 2"))),
+         "regfit_dependent_constraint", 2L,
+         '^constraint 2 \\("3\\*wt \\+ 3\\*hp = 2"\\) is, to rounding, a combination'),
+    list(quote(regfit(mpg ~ wt + hp, mtcars,
+                      constraints = c(one = "wt = 1", two = "hp = 1", three = "wt + hp = 3"))),
+         "regfit_dependent_constraint", 3L, 'constraints 1 to 2'),
+    list(quote(regfit.fit(cbind(1, 0:3), c(1, 3, 4, 8),
+                          C = structure(rbind(c(1e-160, 1e-160)), dimnames = list("tiny", NULL)),
+                          d = 3e-160)),
+         "regfit_constraint_not_met", 1L,
+         '^the estimates miss constraint 1 \\("tiny"\\) by [-0-9.e]+ \\(C b - d\\), beyond'),
+    list(quote(regfit(mpg ~ wt + hp, mtcars, constraints = c("wt + hp = 1", "wt + hp = 1"))),
+         "regfit_singular", 2L, '^constraint 2 \\("wt \\+ hp = 1"\\) gives an exact zero pivot'))
+  for (case in cases) {
+    e <- expect_error(eval(case[[1]]), case[[4]], class = case[[2]], label = deparse(case[[1]]))
+    expect_s3_class(e, "regfit_constraint_error")
+    expect_s3_class(e, "regfit_error")
+    expect_identical(e$row, case[[3]])
+    expect_identical(e$code, match(case[[2]], regfit:::result_classes))
+    if (case[[2]] == "regfit_constraint_not_met")
+      expect_gt(abs(e$value), e$bound)
+    else if (case[[2]] == "regfit_dependent_constraint")
+      expect_lte(abs(e$value), e$bound)
+  }
+})

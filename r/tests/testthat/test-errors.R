@@ -36,7 +36,7 @@ test_that("a finite design is never called not finite, even where its results ov
 
 test_that("the library's result codes are errors with the code in their class", {
   cases <- list(
-    list(quote(regfit.fit(cbind(x, x[, 2]), y)), 1L, "regfit_singular"),
+    list(quote(regfit.fit(cbind(1e300, c(1e308, 1, 2, 3)), y)), 1L, "regfit_singular"),
     list(quote(regfit.fit(x, y, C = rbind(c(1, 1), c(1, 1)), d = c(3, 3))), 1L,
          "regfit_singular"),
     list(quote(regfit(y ~ 0, data.frame(y = y))), 3L, "regfit_nonpositive_npr"),
@@ -67,4 +67,53 @@ test_that("bad arguments of the methods are errors", {
   expect_error(read_fitreport(c("a", "b")), "one file name")
   expect_error(write_fitreport(tempfile(), fit, y), "holds its own problem")
   expect_error(write_fitreport(tempfile(), x), "'y' is missing")
+})
+
+test_that("a value that is not a number is the library's code 14, with its argument and row", {
+  xn <- `colnames<-`(x, c("a", "b"))
+  cases <- list(
+    list(quote(regfit.fit(x, c(1, NaN, 4, 8))), "y", 2L, NA, "the observation is NaN in row 2"),
+    list(quote(regfit.fit(x, c(1, 3, 4, -Inf))), "y", 4L, NA, "the observation is -Inf in row 4"),
+    list(quote(regfit.fit(`[<-`(xn, 4, 1, Inf), y)), "x", 4L, 1L,
+         'the regressor "a" is Inf in row 4'),
+    list(quote(regfit.fit(`[<-`(x, 2, 2, NA), `names<-`(y, letters[1:4]))), "x", 2L, 2L,
+         'the regressor 2 is NA in row 2 \\("b"\\)'),
+    list(quote(regfit.fit(x, y, w = c(1, 1, 1, NaN))), "w", 4L, NA, "the weight is NaN in row 4"),
+    # The weight of a row before its regressors, and every row before the
+    # observations, as the library's diagnosis looks.
+    list(quote(regfit.fit(`[<-`(x, 3, 2, NaN), y, w = c(1, 1, Inf, 1))), "w", 3L, NA,
+         "the weight is Inf in row 3"),
+    list(quote(regfit.fit(`[<-`(x, 3, 2, NaN), c(NaN, 3, 4, 8))), "x", 3L, 2L,
+         "the regressor 2 is NaN in row 3"),
+    list(quote(regfit.fit(x, y, C = rbind(c(1, NaN)))), "C", 1L, 2L,
+         "constraint 1 has the coefficient NaN for x2"),
+    list(quote(regfit.fit(x, y, C = c(x1 = 1), d = Inf)), "d", 1L, NA,
+         "constraint 1 has the value Inf"),
+    list(quote(regfit(mpg ~ wt, mtcars, offset = ifelse(seq_len(32) == 5, -Inf, 0))), "offset",
+         5L, NA, 'the offset is -Inf in row 5 \\("Hornet Sportabout"\\)'),
+    list(quote(regfit(mpg ~ wt, transform(mtcars, mpg = ifelse(seq_len(32) == 9, Inf, mpg)))),
+         "y", 9L, NA, 'the observation is Inf in row 9 \\("Merc 230"\\)'))
+  for (case in cases) {
+    e <- expect_error(eval(case[[1]]), case[[5]], class = "regfit_not_finite",
+                      label = deparse(case[[1]]))
+    expect_s3_class(e, "regfit_argument_error")
+    expect_s3_class(e, "regfit_error")
+    expect_identical(e$code, 14L)
+    expect_identical(e[c("argument", "row", "column")],
+                     list(argument = case[[2]], row = case[[3]], column = as.integer(case[[4]])),
+                     label = deparse(case[[1]]))
+  }
+})
+
+test_that("missing values in the formula's variables are na.action's; infinities reach the fit", {
+  data <- mtcars
+  data$hp[c(2, 6)] <- c(NA, NaN)
+  fit <- regfit(mpg ~ wt + hp, data)
+  expect_identical(coef(fit), coef(regfit(mpg ~ wt + hp, mtcars[-c(2, 6), ])))
+  expect_identical(length(fit$na.action), 2L)
+  data$hp[10] <- -Inf
+  e <- expect_error(regfit(mpg ~ wt + hp, data), class = "regfit_not_finite")
+  # Row 8 of the design, which na.omit left without rows 2 and 6.
+  expect_identical(e[c("argument", "row", "column")], list(argument = "x", row = 8L, column = 3L))
+  expect_match(conditionMessage(e), 'the regressor "hp" is -Inf in row 8 \\("Merc 280"\\)')
 })

@@ -91,3 +91,43 @@ test_that("non-finite regressors and bad weights are errors that name the row", 
   expect_error(regfit(~ wt, mtcars), "no response")
   expect_error(regfit(cbind(mpg, hp) ~ wt, mtcars), "one numeric vector")
 })
+
+test_that("an offset is left out of the fit and is in the fitted values and predictions", {
+  data <- transform(mtcars, o = hp / 100, p = log(disp))
+  X <- model.matrix(~ wt, data)
+  cases <- list(
+    list(quote(regfit(mpg ~ wt + offset(o), data)), data$o),
+    list(quote(regfit(mpg ~ wt, data, offset = o)), data$o),
+    # Summed as model.offset sums them: the argument, then the terms in turn.
+    list(quote(regfit(mpg ~ offset(p) + wt + offset(o), data, offset = 2 * o)),
+         2 * data$o + data$p + data$o))
+  for (case in cases) {
+    fit <- eval(case[[1]])
+    offset <- case[[2]]
+    ref <- regfit.fit(X, data$mpg - offset)
+    label <- deparse(case[[1]])
+    expect_identical(coef(fit), coef(ref), label = label)
+    expect_identical(vcov(fit), vcov(ref), label = label)
+    expect_identical(unname(residuals(fit)), unname(residuals(ref)), label = label)
+    expect_identical(unname(fitted(fit)), unname(fitted(ref)) + offset, label = label)
+    expect_identical(fit$offset, offset, label = label)
+    expect_identical(predict(fit), fitted(fit), label = label)
+    new <- data[c(5, 1, 30), ]
+    p <- predict(fit, new, interval = "confidence")
+    pref <- predict(ref, X[c(5, 1, 30), ], interval = "confidence")
+    expect_identical(unname(p[, "fit"]), unname(pref[, "fit"]) + offset[c(5, 1, 30)],
+                     label = label)
+    expect_equal(unname(p - p[, "fit"]), unname(pref - pref[, "fit"]), tolerance = 1e-12)
+    expect_identical(rownames(p), rownames(new))
+    expect_identical(coef(update(fit, . ~ .)), coef(fit), label = label)
+  }
+  # The problem written for the program is the one fitted: y less the offset.
+  path <- tempfile(fileext = ".dat")
+  write_fitreport(path, regfit(mpg ~ wt + offset(o), data))
+  expect_identical(read_fitreport(path)$y, data$mpg - data$o)
+  # As in lm, a missing offset leaves its row out, in the fit and at new data.
+  data$o[4] <- NA
+  fit <- regfit(mpg ~ wt + offset(o), data, na.action = na.exclude)
+  expect_identical(coef(fit), coef(regfit.fit(X[-4, ], data$mpg[-4] - data$o[-4])))
+  expect_identical(unname(is.na(predict(fit, data[3:5, ]))), c(FALSE, TRUE, FALSE))
+})

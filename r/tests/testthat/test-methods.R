@@ -84,3 +84,101 @@ test_that("a fit on matrices predicts at a matrix, its columns matched by name",
   expect_equal(unname(predict(m, c(1, 2))), sum(coef(m) * c(1, 2)), tolerance = 1e-15)
   expect_identical(unname(predict(m)), unname(fitted(m)))
 })
+
+test_that("residuals have lm's types, with the weights of the fit", {
+  w <- rep(1:3, length.out = 32)
+  fit <- regfit(mpg ~ wt + factor(cyl) + hp, mtcars, weights = w, constraints = "wt + hp = -3")
+  r <- fit$residuals
+  cases <- list(working = r, response = r, deviance = sqrt(w) * r, pearson = sqrt(w) * r)
+  for (type in names(cases))
+    expect_identical(residuals(fit, type = type), cases[[type]], label = type)
+  expect_identical(residuals(fit), r)
+  expect_identical(residuals(fit, "pearson"), residuals(fit, "pe"))
+  expect_identical(residuals(regfit(mpg ~ wt, mtcars), "deviance"),
+                   residuals(regfit(mpg ~ wt, mtcars)))
+  expect_error(residuals(fit, "studentized"), "'arg' should be one of")
+  # Partial: the residuals plus each term's contribution to the fitted
+  # values, its columns centred by their means over the rows (the model has
+  # an intercept); the contributions and the centred intercept sum to the
+  # fitted values.
+  X <- model.matrix(fit)
+  b <- coef(fit)
+  p <- residuals(fit, "partial")
+  expect_identical(colnames(p), c("wt", "factor(cyl)", "hp"))
+  centred <- sweep(X, 2L, colMeans(X))
+  expect_equal(p[, "wt"], r + centred[, "wt"] * b[["wt"]], tolerance = 1e-14)
+  expect_equal(p[, "factor(cyl)"], r + centred[, 3:4] %*% b[3:4], tolerance = 1e-14,
+               ignore_attr = TRUE)
+  expect_equal(unname(rowSums(p - r) + sum(colMeans(X) * b)), unname(fitted(fit)),
+               tolerance = 1e-12)
+  # Without an intercept nothing is centred; an aliased coefficient counts 0.
+  fit <- regfit(mpg ~ 0 + wt + I(2 * wt) + hp, mtcars)
+  p <- residuals(fit, "partial")
+  expect_identical(p[, "I(2 * wt)"], fit$residuals)
+  expect_identical(p[, "hp"], fit$residuals + mtcars$hp * coef(fit)[["hp"]])
+  expect_error(residuals(regfit.fit(X, mtcars$mpg), "partial"), "need the terms of a formula")
+  # na.exclude pads every type.
+  data <- mtcars
+  data$wt[3] <- NA
+  fit <- regfit(mpg ~ wt, data, weights = w, na.action = na.exclude)
+  expect_identical(dim(residuals(fit, "partial")), c(32L, 1L))
+  expect_true(is.na(residuals(fit, "pearson")[3]))
+})
+
+test_that("sigma, deviance and df.residual have lm's meanings", {
+  for (f in list(fit, regfit(mpg ~ wt, mtcars), regfit(mpg ~ wt + I(2 * wt), mtcars))) {
+    r <- f$residuals
+    wt <- if (is.null(f$weights)) 1 else f$weights
+    expect_identical(df.residual(f), f$sumw - f$npr + f$nc)
+    expect_equal(deviance(f), sum(wt * r^2), tolerance = 1e-14)
+    # The sum that s2 is made of: the library's s2 is it over the degrees of freedom.
+    expect_identical(deviance(f) / df.residual(f), f$s2)
+    expect_identical(sigma(f), sqrt(f$s2))
+    expect_identical(summary(f)$sigma, sigma(f))
+    expect_identical(predict(f, se.fit = TRUE)$residual.scale, sigma(f))
+  }
+  # Under constraints the statistics' R = (W - npr) s2 is not the weighted
+  # residual sum of squares, which is (W - npr + nc) s2.
+  expect_equal(deviance(fit), (sum(w) - 4 + 2) * fit$s2, tolerance = 1e-14)
+})
+
+test_that("without residual degrees of freedom standard errors are NaN, with a warning", {
+  x <- cbind(1, 1:18)
+  y <- c(3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3)
+  # Each case: the fit and its degrees of freedom, the weight total less
+  # the coefficients, zero to the rounding of the weight total or below.
+  cases <- list(
+    "1/9 eighteen times, W above 2 by rounding" = list(
+      quote(regfit.fit(x, y, w = rep(1 / 9, 18))), 2^-51),
+    "1/3 six times, W below 2 by rounding" = list(
+      quote(regfit.fit(x[1:6, ], y[1:6], w = rep(1 / 3, 6))), -2^-52),
+    "0.2 fifteen times with a constraint, W - npr + nc above 0 by rounding" = list(
+      quote(regfit.fit(cbind(x[1:15, ], (1:15)^2, (1:15)^3), y[1:15], w = rep(0.2, 15),
+                       C = "x1 + x2 + x3 = 1")), 2^-51),
+    "weights exactly 2 in all" = list(quote(regfit.fit(x[1:4, ], y[1:4], w = rep(0.5, 4))), 0),
+    "lm's inverse-variance weights, not scaled" = list(
+      quote(regfit(stack.loss ~ ., stackloss, weights = 1 / Air.Flow)),
+      sum(1 / stackloss$Air.Flow) - 4))
+  for (name in names(cases)) {
+    expect_warning(fit <- eval(cases[[name]][[1]]), "are not positive",
+                   class = "regfit_nonpositive_df", label = name)
+    expect_equal(df.residual(fit), cases[[name]][[2]], tolerance = 1e-9, label = name)
+    expect_lte(df.residual(fit), length(fit$residuals) * 2^-53 * fit$sumw)
+    s <- summary(fit)
+    expect_true(all(is.nan(s$coefficients[, -1])), label = name)
+    expect_true(is.nan(s$sigma) && is.nan(sigma(fit)) && is.nan(s$fstatistic[["value"]]),
+                label = name)
+    expect_true(all(is.nan(vcov(fit))) && all(is.nan(vcov(fit, "constrained"))), label = name)
+    expect_true(all(is.nan(confint(fit))), label = name)
+    p <- predict(fit, se.fit = TRUE, interval = "prediction")
+    expect_true(all(is.nan(p$se.fit)) && all(is.nan(p$fit[, c("lwr", "upr")])), label = name)
+    expect_identical(unname(p$fit[, "fit"]), unname(fitted(fit)), label = name)
+    expect_identical(deviance(fit), .Call(regfit:::C_regfit_r_deviance, fit$residuals,
+                                          fit$weights))
+    out <- capture.output(print(s))
+    expect_true(any(grepl("^Residual standard error: NaN on ", out)), label = name)
+  }
+  # Degrees of freedom just beyond the rounding are degrees of freedom.
+  expect_warning(fit <- regfit.fit(x, y, w = rep(1 / 9, 18) * (1 + 2^-40)), NA)
+  expect_true(all(is.finite(summary(fit)$coefficients)))
+})
