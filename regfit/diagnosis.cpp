@@ -112,7 +112,9 @@ bool scan_constraints(int npr, int nc, const fit_matrix& c, const double* d, fit
 //
 // After result 1 the pivots D_0..D_{k-1} passed the test (nonzero, not NaN)
 // and D_k failed it, so the first diagonal element that is zero or NaN is
-// the pivot that stopped the factorization.
+// the pivot that stopped the factorization.  With every value of the data
+// finite (they have been scanned), a NaN pivot is inf - inf or 0 * inf of
+// products that overflowed: no zero pivot, but an overflow.
 
 void zero_pivot(int npr, int nc, const fit_matrix& a, fit_finding& f)
 {
@@ -121,8 +123,17 @@ void zero_pivot(int npr, int nc, const fit_matrix& a, fit_finding& f)
     while (k < n - 1 && (element(a, k, k) < 0.0 || element(a, k, k) > 0.0))
         ++k;
     double pivot = element(a, k, k);
-    f = k < npr ? fit_finding{finding_zero_pivot, argument_none, -1, k, pivot, 0.0}
-                : fit_finding{finding_zero_pivot, argument_none, k - npr, -1, pivot, 0.0};
+    int kind = pivot == 0.0 ? finding_zero_pivot : finding_overflow;
+    f = k < npr ? fit_finding{kind, argument_none, -1, k, pivot, 0.0}
+                : fit_finding{kind, argument_none, k - npr, -1, pivot, 0.0};
+}
+
+// The finding of kind at element k of the bordered system: parameter k, or
+// constraint k - npr.
+fit_finding at_element(int kind, int npr, int k, double value, double bound)
+{
+    return k < npr ? fit_finding{kind, argument_none, -1, k, value, bound}
+                   : fit_finding{kind, argument_none, k - npr, -1, value, bound};
 }
 
 // --- Pivots within their rounding bound ---------------------------------------
@@ -163,6 +174,10 @@ void zero_pivot(int npr, int nc, const fit_matrix& a, fit_finding& f)
 //
 //     parameter rows:  B_k = gamma_{k+3} * (|D_k| + 2 S)
 //     constraint rows: B_k = gamma_{k+3} * S.
+//
+// A pivot that is infinite (a NaN one stops the factorization) comes from
+// products that overflowed, data being finite, and is an overflow; so is a
+// pivot whose bound overflowed, which cannot then be told from rounding.
 //
 // A pivot of X'WX is a finding where D_k <= B_k while every weight is at
 // least 0: X'WX is then positive semidefinite, a negative pivot is rounding
@@ -212,18 +227,35 @@ bool dependent_pivot(int npt, int npr, int nc, const double* w, const fit_matrix
         double s = pivot_sum(a, k);
         double g = gamma(k + 3.0);
         double bound = k < npr ? g * (std::fabs(pivot) + 2.0 * s) : g * s;
-        // An infinite pivot or bound (an overflow) is no sign of dependence.
+        if (!finite_value(pivot) || !finite_value(bound)) {
+            f = at_element(finding_overflow, npr, k, pivot, 0.0);
+            return true;
+        }
         bool found;
-        if (!finite_value(bound))
-            found = false;
-        else if (k < npr && pivot < 0.0)
+        if (k < npr && pivot < 0.0)
             found = semidefinite(npt, w, known) || -pivot <= bound;
         else
             found = std::fabs(pivot) <= bound;
         if (found) {
-            f = k < npr ? fit_finding{finding_dependent_column, argument_none, -1, k, pivot, bound}
-                        : fit_finding{finding_dependent_constraint, argument_none, k - npr, -1,
-                                      pivot, bound};
+            f = at_element(k < npr ? finding_dependent_column : finding_dependent_constraint,
+                           npr, k, pivot, bound);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- A solution that is not finite -----------------------------------------------
+//
+// With finite data and every pivot finite and above its bound, an estimate
+// or a multiplier that is not finite can only be a quotient or a sum that
+// overflowed.
+
+bool solution_not_finite(int npr, int nc, const double* par, fit_finding& f)
+{
+    for (int k = 0; k < npr + nc; ++k) {
+        if (!finite_value(par[k])) {
+            f = at_element(finding_overflow, npr, k, par[k], 0.0);
             return true;
         }
     }
@@ -320,6 +352,7 @@ bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matr
 {
     finding = nothing();
     return dependent_pivot(npt, npr, nc, w, a, finding) ||
+           solution_not_finite(npr, nc, par, finding) ||
            unmet_constraint(npr, nc, a, par, c, d, finding);
 }
 

@@ -32,7 +32,9 @@ enum fit_finding_kind {
     finding_zero_pivot = 2,        // reg_fit's result 1: an exact zero (or NaN) pivot
     finding_dependent_column = 3,  // a pivot of X'WX within its rounding bound
     finding_dependent_constraint = 4,  // a pivot of the constraint rows within its bound
-    finding_constraint_not_met = 5     // |c_q b - d_q| beyond the rounding bound of the solve
+    finding_constraint_not_met = 5,    // |c_q b - d_q| beyond the rounding bound of the solve
+    finding_overflow = 6               // from finite data, a pivot, an estimate or a
+                                       // multiplier that is not finite
 };
 
 // The array that holds a value that is not a number.
@@ -60,6 +62,11 @@ enum fit_argument {
 //     the pivot, bound its rounding bound.
 //   finding_constraint_not_met: constraint q in row; value c_q b - d_q,
 //     bound the rounding bound of the solve for it.
+//   finding_overflow: the parameter in column or the constraint in row
+//     whose pivot (NaN, or infinite), estimate or multiplier is not
+//     finite although every value of the data is: the arithmetic left the
+//     range of doubles (values near the largest double, whose products
+//     overflow); value that pivot, estimate or multiplier, bound 0.
 struct fit_finding {
     int kind;
     int argument;
@@ -71,8 +78,11 @@ struct fit_finding {
 
 /*
  * diagnose_fit - the first finding of the results of reg_fit, in this
- * order: data that are not numbers, reg_fit's zero pivot, a dependent
- * column, a dependent constraint, a constraint not met.
+ * order: data that are not numbers; reg_fit's zero pivot (an overflow where
+ * the pivot is NaN); in the order of the pivots, one that is not finite
+ * (an overflow) or within its rounding bound (a dependent column or
+ * constraint); an estimate or multiplier that is not finite (an
+ * overflow); a constraint not met.
  *
  *   npt, npr, nc (in) the counts of the call, which reg_fit accepted (it
  *                returned 0 or 1).
@@ -106,9 +116,9 @@ void diagnose_fit(int npt, int npr, int nc, int result, const double* w, const d
                   const fit_matrix& a, double s2, double sumw, fit_finding& finding);
 
 /*
- * diagnose_solution - the last three checks of diagnose_fit alone, for the
- * results of a reg_fit that returned 0: a dependent column, a dependent
- * constraint, a constraint not met.  The arguments as above; w is read
+ * diagnose_solution - the checks of diagnose_fit that follow the zero
+ * pivot, alone, for the results of a reg_fit that returned 0 and data that
+ * are all finite: the pivots, the solution, the constraints.  The arguments as above; w is read
  * only where a pivot of X'WX is negative (to learn whether every weight is
  * at least 0).  True where something was found.
  */

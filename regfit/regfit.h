@@ -53,7 +53,7 @@
  * pages and debian/changelog carry the same (tests/check_docs.py holds them
  * to it). */
 #define REGFIT_VERSION_MAJOR 1
-#define REGFIT_VERSION_MINOR 1
+#define REGFIT_VERSION_MINOR 2
 #define REGFIT_VERSION_PATCH 0
 
 /*

@@ -28,6 +28,7 @@ inline int finding_code(const fit_finding& f)
     case finding_dependent_column: return REGFIT_DEPENDENT_COLUMN;
     case finding_dependent_constraint: return REGFIT_DEPENDENT_CONSTRAINT;
     case finding_constraint_not_met: return REGFIT_CONSTRAINT_NOT_MET;
+    case finding_overflow: return REGFIT_ARITHMETIC_OVERFLOW;
     default: return REGFIT_OK;
     }
 }

@@ -33,7 +33,7 @@ module regfit_c
   private :: c_int, c_double, c_char, c_ptr, c_size_t, c_null_char, c_associated, c_f_pointer
 
   integer(c_int), parameter :: REGFIT_C_VERSION_MAJOR = 1
-  integer(c_int), parameter :: REGFIT_C_VERSION_MINOR = 1
+  integer(c_int), parameter :: REGFIT_C_VERSION_MINOR = 2
   integer(c_int), parameter :: REGFIT_C_VERSION_PATCH = 0
 
   integer(c_int), parameter :: REGFIT_ROW_MAJOR = 101
@@ -60,6 +60,7 @@ module regfit_c
   integer(c_int), parameter :: REGFIT_DEPENDENT_COLUMN = 15
   integer(c_int), parameter :: REGFIT_DEPENDENT_CONSTRAINT = 16
   integer(c_int), parameter :: REGFIT_CONSTRAINT_NOT_MET = 17
+  integer(c_int), parameter :: REGFIT_ARITHMETIC_OVERFLOW = 18
 
   integer(c_int), parameter :: REGFIT_ARG_X = 1
   integer(c_int), parameter :: REGFIT_ARG_Y = 2

@@ -70,7 +70,7 @@ extern "C" {
 /* The version of this interface: the project's version, the same as
  * REGFIT_VERSION_* of regfit.h. */
 #define REGFIT_C_VERSION_MAJOR 1
-#define REGFIT_C_VERSION_MINOR 1
+#define REGFIT_C_VERSION_MINOR 2
 #define REGFIT_C_VERSION_PATCH 0
 
 /* Layouts of a matrix argument. */
@@ -87,10 +87,9 @@ extern "C" {
 
 /* Result codes.  0 to 5 are reg_fit's own, with the same meaning. */
 #define REGFIT_OK 0                      /* success */
-#define REGFIT_SINGULAR 1                /* reg_fit found an exact zero pivot (or a NaN one,
-                                            which only data that are not numbers give, and
-                                            which REGFIT_NOT_FINITE reports first): no
-                                            solution */
+#define REGFIT_SINGULAR 1                /* reg_fit found an exact zero pivot: no solution
+                                            (a NaN one is REGFIT_NOT_FINITE or
+                                            REGFIT_ARITHMETIC_OVERFLOW) */
 #define REGFIT_NEGATIVE_NC 2             /* nc < 0 */
 #define REGFIT_NONPOSITIVE_NPR 3         /* npr <= 0 */
 #define REGFIT_TOO_FEW_OBSERVATIONS 4    /* npt < npr */
@@ -119,6 +118,10 @@ extern "C" {
                                             rows within its rounding bound */
 #define REGFIT_CONSTRAINT_NOT_MET 17     /* the estimates miss a constraint by more than the
                                             rounding of the solve can explain */
+#define REGFIT_ARITHMETIC_OVERFLOW 18    /* from data that are all finite, a pivot, an
+                                            estimate or a multiplier came out infinite or
+                                            NaN: values near the largest double, whose
+                                            products overflow */
 
 /* Which array holds a value that is not finite (regfit_diagnosis.argument). */
 #define REGFIT_ARG_X 1
@@ -202,28 +205,33 @@ REGFIT_C_API const char* regfit_strerror(int code);
  *      (REGFIT_NOT_FINITE).  The observations need a scan only where s2 or
  *      sumw came out NaN or infinite, which any such value makes them, or
  *      where reg_fit stopped at a zero pivot; c and d are always scanned;
- *   2. an exact zero pivot, reg_fit's result 1 (REGFIT_SINGULAR);
- *   3. a pivot of X'WX that is not above its rounding bound, about
- *      (k + 3) u times twice the diagonal element of column k, u = 2^-53;
- *      with every weight at least 0, where X'WX cannot have one, any
- *      negative pivot (REGFIT_DEPENDENT_COLUMN);
- *   4. a pivot of the constraint rows within its rounding bound
+ *   2. the pivot that stopped reg_fit (its result 1): exactly zero
+ *      (REGFIT_SINGULAR), or NaN, from products that overflowed
+ *      (REGFIT_ARITHMETIC_OVERFLOW);
+ *   3. the first pivot, in order, that is infinite
+ *      (REGFIT_ARITHMETIC_OVERFLOW) or not above its rounding bound: for
+ *      a parameter, about (k + 3) u times twice the diagonal element of
+ *      column k, u = 2^-53, and with every weight at least 0, where X'WX
+ *      cannot have one, any negative pivot (REGFIT_DEPENDENT_COLUMN); for
+ *      a constraint, its bound of the same form
  *      (REGFIT_DEPENDENT_CONSTRAINT);
+ *   4. an estimate or a multiplier that is not finite
+ *      (REGFIT_ARITHMETIC_OVERFLOW);
  *   5. a constraint q with |c_q b - d_q| beyond the rounding bound of the
  *      solve, which holds however ill-conditioned the problem is
  *      (REGFIT_CONSTRAINT_NOT_MET).
- * Each is the first of its kind, in column or row order.  docs/accuracy.md
+ * Each names the first parameter or constraint it finds.  docs/accuracy.md
  * derives the bounds and says what helps an ill-conditioned design.
  *
  * Result: REGFIT_OK, and then par, a, resid, s2 and sumw are reg_fit's and
  * the input of regfit_predict, regfit_covariance and regfit_statistics;
  * REGFIT_SINGULAR, and then the outputs hold what reg_fit left, which is not
- * meaningful (a must not be used for predictions); REGFIT_NOT_FINITE,
+ * meaningful (a must not be used for predictions); REGFIT_NOT_FINITE to
+ * REGFIT_ARITHMETIC_OVERFLOW, and then the outputs hold what reg_fit
+ * left, which is not a fit: where the factorization completed (always for
  * REGFIT_DEPENDENT_COLUMN, REGFIT_DEPENDENT_CONSTRAINT and
- * REGFIT_CONSTRAINT_NOT_MET, and then the outputs hold what reg_fit left,
- * which is not a fit: where the factorization completed (every code but
- * REGFIT_NOT_FINITE, and that one too where regfit_diagnose says
- * factored), a and par may be handed to regfit_predict and the other
+ * REGFIT_CONSTRAINT_NOT_MET, and for the others where regfit_diagnose
+ * says factored), a and par may be handed to regfit_predict and the other
  * functions, whose figures are then those fitreport prints for the same
  * problem with its exit status 4; any other code, and nothing has been
  * written.  Where resid is y itself, the observations are gone when the
@@ -284,7 +292,7 @@ REGFIT_C_API int regfit_fit_work(int layout, int npt, int npr, int nc,
 typedef struct regfit_diagnosis {
     int code;      /* the code regfit_fit returned for these results: REGFIT_OK,
                       REGFIT_SINGULAR, or REGFIT_NOT_FINITE to
-                      REGFIT_CONSTRAINT_NOT_MET */
+                      REGFIT_ARITHMETIC_OVERFLOW */
     int factored;  /* 1 where the factorization of the bordered matrix completed
                       (reg_fit returned 0), so that a and par serve regfit_predict
                       and the others, whether or not the results are a fit; 0
@@ -292,16 +300,19 @@ typedef struct regfit_diagnosis {
     int argument;  /* REGFIT_NOT_FINITE: the array, REGFIT_ARG_X to REGFIT_ARG_D;
                       otherwise 0 */
     int row;       /* REGFIT_NOT_FINITE: the observation (x, y, w) or the
-                      constraint (c, d); REGFIT_SINGULAR in the constraint rows,
+                      constraint (c, d); REGFIT_SINGULAR and
+                      REGFIT_ARITHMETIC_OVERFLOW in the constraint rows,
                       REGFIT_DEPENDENT_CONSTRAINT, REGFIT_CONSTRAINT_NOT_MET: the
                       constraint; otherwise -1.  From 0. */
-    int column;    /* REGFIT_NOT_FINITE in x or c: the column; REGFIT_SINGULAR in
-                      the parameter rows, REGFIT_DEPENDENT_COLUMN: the column,
-                      which is to rounding a combination of the columns before
-                      it; otherwise -1.  From 0. */
+    int column;    /* REGFIT_NOT_FINITE in x or c: the column; REGFIT_SINGULAR and
+                      REGFIT_ARITHMETIC_OVERFLOW in the parameter rows,
+                      REGFIT_DEPENDENT_COLUMN: the column (for the last, one that
+                      is to rounding a combination of the columns before it);
+                      otherwise -1.  From 0. */
     double value;  /* the value that is not finite; the pivot (REGFIT_SINGULAR,
-                      REGFIT_DEPENDENT_*); c_q b - d_q (REGFIT_CONSTRAINT_NOT_MET);
-                      otherwise 0 */
+                      REGFIT_DEPENDENT_*), or the pivot, estimate or multiplier
+                      that is not finite (REGFIT_ARITHMETIC_OVERFLOW);
+                      c_q b - d_q (REGFIT_CONSTRAINT_NOT_MET); otherwise 0 */
     double bound;  /* the rounding bound that the pivot is within, or that the
                       residual of the constraint exceeds; otherwise 0 */
 } regfit_diagnosis;

@@ -24,9 +24,7 @@ extern "C" const char* regfit_strerror(int code)
 {
     switch (code) {
     case REGFIT_OK: return "success";
-    case REGFIT_SINGULAR:
-        return "the bordered normal equations have an exact zero pivot, or a NaN one where "
-               "their arithmetic overflowed: no solution";
+    case REGFIT_SINGULAR: return "the bordered normal equations have an exact zero pivot: no solution";
     case REGFIT_NEGATIVE_NC: return "the number of constraints is negative";
     case REGFIT_NONPOSITIVE_NPR: return "the number of parameters is not positive";
     case REGFIT_TOO_FEW_OBSERVATIONS: return "there are fewer observations than parameters";
@@ -46,6 +44,8 @@ extern "C" const char* regfit_strerror(int code)
         return "a constraint is, to rounding, a combination of the constraints before it";
     case REGFIT_CONSTRAINT_NOT_MET:
         return "the estimates miss a constraint by more than rounding explains";
+    case REGFIT_ARITHMETIC_OVERFLOW:
+        return "the arithmetic of the fit overflowed: the data are too large for doubles";
     default: return "unknown result code";
     }
 }

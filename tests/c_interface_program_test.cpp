@@ -235,8 +235,8 @@ std::string report_from_c_interface(const regfit_problem& p, int& code, bool& fa
 // the program ends with status 0, and not where it ends with 4 (3, data
 // beyond the counts, wins over both).  A fit whose factorization stops
 // gives the code the program's message names: reg_fit's count codes as
-// they are, and the rest (a zero pivot, and data that are not numbers
-// where they stop it) its result 1.
+// they are, and the rest (a zero pivot, and data that are not numbers or
+// products that overflow where they stop it) its result 1.
 TEST(CInterfaceProgram, ResultsPrintAsTheReport)
 {
     const char* messages[] = {"",
@@ -259,7 +259,8 @@ TEST(CInterfaceProgram, ResultsPrintAsTheReport)
         if (g.status == 1) {
             ASSERT_FALSE(factored) << g.input;
             bool counts = code >= REGFIT_NEGATIVE_NC && code <= REGFIT_TOO_MANY_CONSTRAINTS;
-            EXPECT_TRUE(counts || code == REGFIT_SINGULAR || code == REGFIT_NOT_FINITE)
+            EXPECT_TRUE(counts || code == REGFIT_SINGULAR || code == REGFIT_NOT_FINITE ||
+                        code == REGFIT_ARITHMETIC_OVERFLOW)
                 << g.input;
             EXPECT_EQ(last_line(g.report) + "\n", messages[counts ? code : 1]) << g.input;
             continue;

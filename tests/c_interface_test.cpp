@@ -183,7 +183,7 @@ TEST(CInterfaceChecks, FitGivesEachCodeInTheDocumentedOrder)
         EXPECT_EQ(call(f), c.code) << c.what;
         // Every code but the fit's own and its diagnosis's writes nothing.
         bool fits = c.code == REGFIT_OK || c.code == REGFIT_SINGULAR ||
-                    (c.code >= REGFIT_NOT_FINITE && c.code <= REGFIT_CONSTRAINT_NOT_MET);
+                    (c.code >= REGFIT_NOT_FINITE && c.code <= REGFIT_ARITHMETIC_OVERFLOW);
         if (!fits) {
             EXPECT_TRUE(untouched(o)) << c.what << ": an output was written";
         }
@@ -506,7 +506,7 @@ TEST(CInterface, VersionAndSentences)
                            std::to_string(REGFIT_VERSION_MINOR) + "." +
                            std::to_string(REGFIT_VERSION_PATCH));
     std::vector<std::string> seen;
-    for (int code = REGFIT_OK; code <= REGFIT_CONSTRAINT_NOT_MET; ++code) {
+    for (int code = REGFIT_OK; code <= REGFIT_ARITHMETIC_OVERFLOW; ++code) {
         std::string s = regfit_strerror(code);
         EXPECT_NE(s, "unknown result code") << code;
         for (const std::string& t : seen)
@@ -514,7 +514,7 @@ TEST(CInterface, VersionAndSentences)
         seen.push_back(s);
     }
     EXPECT_STREQ(regfit_strerror(-1), "unknown result code");
-    EXPECT_STREQ(regfit_strerror(REGFIT_CONSTRAINT_NOT_MET + 1), "unknown result code");
+    EXPECT_STREQ(regfit_strerror(REGFIT_ARITHMETIC_OVERFLOW + 1), "unknown result code");
 }
 
 // The problems of the bit-for-bit tests: constrained and not, weighted and

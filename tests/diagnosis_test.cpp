@@ -140,12 +140,42 @@ TEST(Diagnosis, AConstraintMissedByTwiceItsBoundIsNotMetAndByLessThanHalfIsMet)
     EXPECT_EQ(f.value, -44 * u);
     EXPECT_GT(f.bound, 21.9 * u);
     EXPECT_LT(f.bound, 22.1 * u);
-    // A residual that is no number is not met either.
-    row_matrix a = make_matrix(2, 2, {1, 0, 1, -1});
+}
+
+// From finite data, a pivot that is infinite, or an estimate or multiplier
+// that is not finite, is products that overflowed; and a NaN pivot that
+// stopped the factorization too, where the data are finite.
+TEST(Diagnosis, WhatIsNotFiniteFromFiniteDataIsAnOverflow)
+{
     row_matrix c = make_matrix(1, 1, {1});
-    std::vector<double> par = {nan, 0.0}, d = {1.0}, w = {1.0};
-    EXPECT_TRUE(diagnose_solution(1, 1, 1, w.data(), whole(c), d.data(), par.data(), whole(a), f));
-    EXPECT_EQ(f.kind, finding_constraint_not_met);
+    std::vector<double> d = {1.0}, w = {1.0};
+    fit_finding f;
+    struct state {
+        double pivot0, pivot1, b, lambda;
+        int row, column;
+    };
+    const state states[] = {{inf, -1, 1, 0, -1, 0}, {1, -inf, 1, 0, 0, -1},
+                            {1, -1, nan, 0, -1, 0}, {1, -1, 1, -inf, 0, -1}};
+    for (const state& at : states) {
+        row_matrix a = make_matrix(2, 2, {at.pivot0, 0, 1, at.pivot1});
+        std::vector<double> par = {at.b, at.lambda};
+        EXPECT_TRUE(
+            diagnose_solution(1, 1, 1, w.data(), whole(c), d.data(), par.data(), whole(a), f));
+        EXPECT_EQ(f.kind, finding_overflow);
+        EXPECT_EQ(f.row, at.row);
+        EXPECT_EQ(f.column, at.column);
+    }
+
+    // Values near the largest double: the products of X'WX overflow.
+    for (double big : {1e200, 1e308}) {
+        problem p = sized_problem(4, 2, 0);
+        p.w = {1, 1, 1, 1};
+        p.y = {1, 2, 3, 4};
+        p.x = make_matrix(4, 2, {1, big, 1, -big, 1, 1, 1, 2});
+        f = fit_and_diagnose(p);
+        EXPECT_EQ(f.kind, finding_overflow) << big;
+        EXPECT_EQ(f.column, 1) << big;
+    }
 }
 
 // The claim that lets the diagnosis leave the observations unscanned where

@@ -17,7 +17,7 @@ figures as JSON or CSV.
 from ._fit import FitResult, Prediction, fit
 from ._native import LIBRARY as library_path
 from ._native import LIBRARY_VERSION as library_version
-from .errors import (ArgumentError, BadArgumentError, BadFileError, BadLayoutError,
+from .errors import (ArgumentError, ArithmeticOverflowError, BadArgumentError, BadFileError, BadLayoutError,
                      BadLeadingDimensionError, CannotOpenError, ConstraintError,
                      ConstraintNotMetError, CountError, DependentColumnError,
                      DependentConstraintError, NegativeNcError, NoMemoryError,
@@ -27,7 +27,7 @@ from .errors import (ArgumentError, BadArgumentError, BadFileError, BadLayoutErr
 from .problem import DataLeftWarning, Problem, read_problem, read_problem_text, write_problem
 
 # The project's version, that of regfit_c.h (setup.py and the tests hold it so).
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "fit", "FitResult", "Prediction", "read_problem", "read_problem_text", "write_problem",
@@ -36,5 +36,6 @@ __all__ = [
     "TooManyConstraintsError", "ArgumentError", "BadLayoutError", "BadLeadingDimensionError",
     "BadArgumentError", "NullArrayError", "TooLargeError", "NoMemoryError", "CannotOpenError",
     "BadFileError", "NotFiniteError", "DependentColumnError", "ConstraintError",
-    "DependentConstraintError", "ConstraintNotMetError", "RegfitWarning", "DataLeftWarning",
+    "DependentConstraintError", "ConstraintNotMetError", "ArithmeticOverflowError",
+    "RegfitWarning", "DataLeftWarning",
 ]

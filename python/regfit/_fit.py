@@ -8,8 +8,8 @@ from typing import NamedTuple
 import numpy as np
 
 from . import _arrays, _native
-from .errors import (ConstraintNotMetError, DependentColumnError, DependentConstraintError,
-                     NotFiniteError, SingularError, error_for)
+from .errors import (ArithmeticOverflowError, ConstraintNotMetError, DependentColumnError,
+                     DependentConstraintError, NotFiniteError, SingularError, error_for)
 
 KINDS = {"unconstrained": _native.UNCONSTRAINED, "constrained": _native.CONSTRAINED}
 
@@ -62,7 +62,9 @@ def fit(X, y, weights=None, C=None, d=None, *, missing="none", names=None):
     column that is, to rounding, a combination of the columns before it,
     with its pivot and the rounding bound; DependentConstraintError and
     ConstraintNotMetError (ConstraintError) constraints that repeat or
-    contradict one another, or that the estimates miss beyond rounding.
+    contradict one another, or that the estimates miss beyond rounding;
+    ArithmeticOverflowError (an ArithmeticError) finite data whose products
+    overflow.
 
     Returns a FitResult.  Raises a RegfitError subclass for each result
     code of the library (CountError for counts reg_fit refuses, the classes
@@ -228,13 +230,14 @@ def _diagnosed(found, names, context):
             f" it contradicts them, correct C and d ({context})", **located)
     subject = where if column >= 0 else f"constraint {row}"
     before = "columns" if column >= 0 else "constraints"
-    if value == 0:
-        text = (f"{subject} is exactly a combination of the {before} before it, an exact zero"
-                f" pivot: no solution; drop it")
-    else:
-        text = (f"the pivot of {subject} is {value!r}, where the arithmetic overflowed: no"
-                f" solution; scale the {before}")
-    return SingularError(f"{text} ({context})", **located)
+    if code == _native.ARITHMETIC_OVERFLOW:
+        return ArithmeticOverflowError(
+            f"the arithmetic of the fit overflowed at {subject}: {value!r} from data that are"
+            f" all finite; scale the data, whose products exceed the largest double"
+            f" ({context})", column=located["column"], name=located.get("name"),
+            constraint=located["constraint"], value=value)
+    return SingularError(f"{subject} is exactly a combination of the {before} before it, an"
+                         f" exact zero pivot: no solution; drop it ({context})", **located)
 
 
 class FitResult:

@@ -24,7 +24,7 @@ from .errors import error_for
 # The interface this package is written against: the major version must be
 # the library's, and the library's minor version at least this one.
 VERSION_MAJOR = 1
-VERSION_MINOR = 1
+VERSION_MINOR = 2
 
 ROW_MAJOR = 101
 COL_MAJOR = 102
@@ -39,6 +39,7 @@ NOT_FINITE = 14
 DEPENDENT_COLUMN = 15
 DEPENDENT_CONSTRAINT = 16
 CONSTRAINT_NOT_MET = 17
+ARITHMETIC_OVERFLOW = 18
 ARG_X = 1
 ARG_Y = 2
 ARG_W = 3
@@ -49,7 +50,7 @@ INT_MAX = 2**31 - 1
 
 # The codes of a fit that regfit_diagnose tells more of.
 DIAGNOSED = frozenset((SINGULAR, NOT_FINITE, DEPENDENT_COLUMN, DEPENDENT_CONSTRAINT,
-                       CONSTRAINT_NOT_MET))
+                       CONSTRAINT_NOT_MET, ARITHMETIC_OVERFLOW))
 
 _BUNDLED = "_regfit_c.dll" if sys.platform == "win32" else "_libregfit_c.so"
 _SYSTEM = {"win32": "regfit_c.dll", "darwin": "libregfit_c.1.dylib"}.get(sys.platform,

@@ -18,8 +18,8 @@ import numpy as np
 
 from . import _native
 from ._fit import fit_counts
-from .errors import (ConstraintNotMetError, NoMemoryError, NotFiniteError, RegfitError,
-                     SingularError)
+from .errors import (ArithmeticOverflowError, ConstraintNotMetError, NoMemoryError,
+                     NotFiniteError, RegfitError, SingularError)
 
 # Exit statuses, as fitreport's.
 STATUS_REPORT, STATUS_NO_FIT, STATUS_FAILED, STATUS_DATA_LEFT, STATUS_NOT_A_RESULT = 0, 1, 2, 3, 4
@@ -74,6 +74,8 @@ def diagnosis(error):
         row, column, value, bound = error.row, error.column, error.value, None
     elif isinstance(error, ConstraintNotMetError):
         row, column, value, bound = error.constraint, None, error.residual, error.bound
+    elif isinstance(error, ArithmeticOverflowError):
+        row, column, value, bound = error.constraint, error.column, error.value, None
     else:
         row, column, value, bound = error.constraint, error.column, error.pivot, error.bound
     for name, v in (("row", row), ("column", column)):

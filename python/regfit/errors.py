@@ -6,7 +6,7 @@ the built-in exception a Python user would catch for it: a bad count is a
 ValueError, a singular system a numpy.linalg.LinAlgError, storage that
 cannot be had a MemoryError, a file that cannot be opened an OSError.
 
-The classes of a fit's diagnosis (codes 1 and 14 to 17) say where, in
+The classes of a fit's diagnosis (codes 1 and 14 to 18) say where, in
 attributes of their own (regfit_diagnose's findings): the column, the
 constraint or the value, and the rounding bound.  Each attribute is None
 where it does not apply.
@@ -42,14 +42,14 @@ class SingularError(RegfitError, np.linalg.LinAlgError):
     """REGFIT_SINGULAR: an exact zero pivot, no solution.
 
     A column of X (weighted) that is exactly a combination of the columns
-    before it, such as a copy of one or a column of zeros, or a constraint
-    that is exactly a combination of those before it; or a NaN pivot where
-    the arithmetic overflowed.  Its subclasses are the same to rounding.
+    before it, such as a copy of one beside it or a column of zeros, or a
+    constraint that is exactly a combination of those before it.  Its
+    subclasses are the same to rounding.
 
     column      the column of X, from 0, or None
     name        its name, where fit was given names, or None
     constraint  the constraint (row of C), from 0, or None
-    pivot       the pivot found (0 or NaN here)
+    pivot       the pivot found (0 here)
     bound       its rounding bound (0 here)
     """
 
@@ -117,6 +117,20 @@ class NotFiniteError(RegfitError, ValueError):
 
     code = 14
     fields = ("argument", "row", "column", "value")
+
+
+class ArithmeticOverflowError(RegfitError, ArithmeticError):
+    """REGFIT_ARITHMETIC_OVERFLOW: from data that are all finite, a pivot,
+    an estimate or a multiplier came out infinite or NaN: values near the
+    largest double, whose products overflow.  Scale the data.
+
+    column, name  the column of X whose pivot or estimate it is, or None
+    constraint    the constraint whose pivot or multiplier it is, or None
+    value         that pivot, estimate or multiplier
+    """
+
+    code = 18
+    fields = ("column", "name", "constraint", "value")
 
 
 class CountError(RegfitError, ValueError):
@@ -214,7 +228,8 @@ ERRORS = {cls.code: cls for cls in (
     SingularError, NegativeNcError, NonpositiveNprError, TooFewObservationsError,
     TooManyConstraintsError, BadLayoutError, BadLeadingDimensionError, BadArgumentError,
     NullArrayError, TooLargeError, NoMemoryError, CannotOpenError, BadFileError, NotFiniteError,
-    DependentColumnError, DependentConstraintError, ConstraintNotMetError)}
+    DependentColumnError, DependentConstraintError, ConstraintNotMetError,
+    ArithmeticOverflowError)}
 
 
 def error_for(code, message, **where):

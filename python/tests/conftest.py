@@ -125,13 +125,15 @@ def found(error):
     """What an exception of the diagnosis says, as the golden files write
     regfit_diagnose's findings: argument, row and column as integers (-1
     where they do not apply), value and bound as bits (a value that is not
-    finite has the bound 0)."""
+    finite, and an overflow, have the bound 0)."""
     arrays = {"X": _native.ARG_X, "y": _native.ARG_Y, "weights": _native.ARG_W,
               "C": _native.ARG_C, "d": _native.ARG_D}
     if isinstance(error, regfit.NotFiniteError):
         where = arrays[error.argument], error.row, error.column, error.value, 0.0
     elif isinstance(error, regfit.ConstraintNotMetError):
         where = 0, error.constraint, None, error.residual, error.bound
+    elif isinstance(error, regfit.ArithmeticOverflowError):
+        where = 0, error.constraint, error.column, error.value, 0.0
     else:
         where = 0, error.constraint, error.column, error.pivot, error.bound
     argument, row, column, value, bound = where

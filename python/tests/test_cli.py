@@ -122,8 +122,7 @@ def test_csv_holds_the_figures_of_the_json(capsys):
     assert len(rows) == 3 + 25 * 5 + 1 + 1 + 3 * 2 + 5 + 25 * 4 + 1
     failed = list(csv.reader(io.StringIO(run_main(capsys, TREE / "examples" /
                                              "singular-design.dat", "--csv")[1])))
-    singular = ("the bordered normal equations have an exact zero pivot, or a NaN one where"
-                " their arithmetic overflowed: no solution")
+    singular = "the bordered normal equations have an exact zero pivot: no solution"
     assert failed[-7:] == [
         ["fit", "", "result", "1"], ["fit", "", "message", singular],
         ["diagnosis", "", "code", "1"], ["diagnosis", "", "cause", singular],

@@ -50,6 +50,11 @@ def fit_arrays(problem, **options):
      "column 1 ('x1') is exactly a combination of the columns before it"),
     ("tests/cli/identical-constraints.in", regfit.SingularError, {"constraint": 1, "column": None},
      "constraint 1 is exactly a combination of the constraints before it"),
+    # Regressors of 1e200, whose squares overflow.
+    ("tests/cli/products-that-overflow.in", regfit.ArithmeticOverflowError,
+     {"column": 1, "name": "x1", "constraint": None},
+     "the arithmetic of the fit overflowed at column 1 ('x1'): inf from data that are all"
+     " finite"),
 ])
 def test_results_that_are_not_a_fit_raise_naming_where(source, cls, where, words):
     problem = read(source)
@@ -64,6 +69,8 @@ def test_results_that_are_not_a_fit_raise_naming_where(source, cls, where, words
     if cls is regfit.ConstraintNotMetError:
         assert abs(error.residual) > error.bound > 0
         assert "scale its row of C and its d" in str(error)
+    elif cls is regfit.ArithmeticOverflowError:
+        assert isinstance(error, ArithmeticError) and not np.isfinite(error.value)
     elif cls is not regfit.SingularError:
         assert error.pivot <= error.bound and error.bound > 0
         negative = error.pivot < -error.bound

@@ -34,6 +34,7 @@ CLASSES = [
     (15, regfit.DependentColumnError, regfit.SingularError),
     (16, regfit.DependentConstraintError, regfit.ConstraintError),
     (17, regfit.ConstraintNotMetError, regfit.ConstraintError),
+    (18, regfit.ArithmeticOverflowError, ArithmeticError),
 ]
 HEADER = (TREE / "regfit_c" / "regfit_c.h").read_text()
 
@@ -66,7 +67,7 @@ def test_every_constant_of_the_package_is_the_headers():
     assert {"NOT_FINITE", "DEPENDENT_COLUMN", "ARG_X", "ARG_D"} <= set(constants)
     assert {name: macros.get(name) for name in constants} == constants
     assert _native.DIAGNOSED == {macros["SINGULAR"]} | set(
-        range(macros["NOT_FINITE"], macros["CONSTRAINT_NOT_MET"] + 1))
+        range(macros["NOT_FINITE"], macros["ARITHMETIC_OVERFLOW"] + 1))
 
 
 def struct_fields(name):

@@ -2,14 +2,15 @@
 # what its diagnosis found in them, the errors of arguments that R checks
 # itself, and the warning of a fit without residual degrees of freedom.
 
-# The class of each result code of the C interface, by code (1 to 17).
+# The class of each result code of the C interface, by code (1 to 18).
 result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive_npr",
                     "regfit_too_few_observations", "regfit_too_many_constraints",
                     "regfit_bad_layout", "regfit_bad_leading_dimension",
                     "regfit_bad_argument", "regfit_null_array", "regfit_too_large",
                     "regfit_no_memory", "regfit_cannot_open", "regfit_bad_file",
                     "regfit_not_finite", "regfit_dependent_column",
-                    "regfit_dependent_constraint", "regfit_constraint_not_met")
+                    "regfit_dependent_constraint", "regfit_constraint_not_met",
+                    "regfit_arithmetic_overflow")
 
 # The arrays of the C interface's REGFIT_ARG_* (1 to 5), by R's names.
 argument_names <- c("x", "y", "w", "C", "d")

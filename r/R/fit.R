@@ -126,14 +126,12 @@ library_fit <- function(x, y, w, system, kept = seq_len(ncol(x))) {
 
 # The column, among those fitted and from 1, that the diagnosis finds to be
 # a combination of the columns before it, or NA: a dependent column, or an
-# exact zero pivot of the design (not a NaN one, which only an overflow of
-# its products gives).
+# exact zero pivot of the design.
 aliased_column <- function(r) {
   g <- r$diagnosis
   if (is.null(g) || g$column < 0L)
     return(NA_integer_)
-  if (g$code == 15L || g$code == 1L && !is.na(g$value) && g$value == 0) g$column + 1L
-  else NA_integer_
+  if (g$code == 15L || g$code == 1L) g$column + 1L else NA_integer_
 }
 
 # The fields of an error from a diagnosis: its row from 1 (NA where none),
@@ -157,8 +155,8 @@ column_label <- function(x, j) {
 }
 
 # Signals what the diagnosis found where it is no aliased column: a value
-# that is not a number (code 14), an overflow or an exact zero pivot of the
-# constraints (1), a dependent constraint (16) or one not met (17).
+# that is not a number (code 14), an exact zero pivot of the constraints
+# (1), a dependent constraint (16), one not met (17), or an overflow (18).
 stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
   g <- r$diagnosis
   if (is.null(g))
@@ -186,11 +184,13 @@ stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
       d = paste0(constraint, " has the value ", g$value, ": constraints must be finite"))
     stop_result(14L, message, call, extra = "regfit_argument_error", fields = fields)
   }
-  if (g$code == 1L && g$row < 0L)
-    stop_result(1L, paste0(
-      "the pivot of the regressor ", column_label(x, column), " is ", g$value,
-      ": the weighted products of the design overflowed (values near the largest ",
-      "double); scale the data"), call, fields = fields)
+  if (g$code == 18L)
+    stop_result(18L, paste0(
+      if (g$column >= 0L) paste0("the regressor ", column_label(x, column))
+      else constraint,
+      " has a pivot, estimate or multiplier of ", g$value, " from data that are all ",
+      "finite: the weighted products overflowed (values near the largest double); ",
+      "scale the data"), call, fields = fields)
   message <- switch(
     as.character(g$code),
     "1" = paste0(constraint, " gives an exact zero pivot: it is a combination of the ",

@@ -99,8 +99,7 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
   \code{"C"}, \code{"d"} or \code{"offset"}), \code{row} and
   \code{column} (from 1; \code{NA} where they do not apply), \code{value}
   and \code{bound}: \code{regfit_singular} (1: an exact zero pivot of the
-  constraints, or a NaN pivot of the design, which only products that
-  overflow give), \code{regfit_nonpositive_npr} (3, a model without
+  constraints), \code{regfit_nonpositive_npr} (3, a model without
   coefficients), \code{regfit_too_few_observations} (4, fewer rows than
   coefficients), \code{regfit_too_many_constraints} (5), the codes of the
   C interface (6 to 13, \code{regfit_no_memory} among them),
@@ -108,7 +107,8 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
   column aliased), \code{regfit_dependent_constraint} (16, a constraint
   that is, to rounding, a combination of those before it) and
   \code{regfit_constraint_not_met} (17, estimates that miss a constraint
-  beyond the rounding of the solve).  Every error of the constraints (1 in
+  beyond the rounding of the solve) and \code{regfit_arithmetic_overflow}
+  (18, data too large for doubles, whose products overflow).  Every error of the constraints (1 in
   the constraint rows, 16, 17, and an aliased constraint) is also of class
   \code{regfit_constraint_error}, its message naming the constraint by its
   number and its equation or row name.  A bad argument is an error of

@@ -172,7 +172,7 @@ SEXP diagnosis_list(const regfit_diagnosis& g)
 // or a finding of the diagnosis.
 bool diagnosed(int code)
 {
-    return code == REGFIT_SINGULAR || (code >= REGFIT_NOT_FINITE && code <= REGFIT_CONSTRAINT_NOT_MET);
+    return code == REGFIT_SINGULAR || (code >= REGFIT_NOT_FINITE && code <= REGFIT_ARITHMETIC_OVERFLOW);
 }
 
 } // namespace

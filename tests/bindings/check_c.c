@@ -171,7 +171,7 @@ static int golden_text(const char* source, const regfit_problem* p, const double
                       &sumw);
     result = code;
     diagnosed = code == REGFIT_OK || code == REGFIT_SINGULAR ||
-                (code >= REGFIT_NOT_FINITE && code <= REGFIT_CONSTRAINT_NOT_MET);
+                (code >= REGFIT_NOT_FINITE && code <= REGFIT_ARITHMETIC_OVERFLOW);
     if (diagnosed) {
         /* reg_fit's own result: whether its factorization completed. */
         if (regfit_diagnose(REGFIT_ROW_MAJOR, p->npt, p->npr, p->nc, p->x, p->npr, p->y, w, p->c,

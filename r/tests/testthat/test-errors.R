@@ -25,18 +25,22 @@ test_that("bad arguments of regfit.fit are errors", {
                  label = deparse(case[[1]]))
 })
 
-test_that("a finite design is never called not finite, even where its results overflow", {
-  for (big in list(cbind(1, c(1e308, -1e308, 1, 2)), cbind(1e300, c(1e308, 1, 2, 3)))) {
-    r <- tryCatch(regfit.fit(big, y), error = identity)
-    expect_false(inherits(r, "regfit_argument_error"))
+test_that("finite data whose products overflow are an overflow, never values not finite", {
+  for (big in list(list(cbind(1, c(1e308, -1e308, 1, 2)), y),
+                   list(cbind(1e300, c(1e308, 1, 2, 3)), y),
+                   list(cbind(1, c(0, 1, 2, 3)), c(1.7e308, -1.7e308, 1.7e308, 0)))) {
+    e <- expect_error(regfit.fit(big[[1]], big[[2]]), class = "regfit_arithmetic_overflow")
+    expect_false(inherits(e, "regfit_argument_error"))
+    expect_identical(e$code, 18L)
   }
-  fit <- regfit.fit(cbind(1, c(0, 1, 2, 3)), c(1.7e308, -1.7e308, 1.7e308, 0))
-  expect_false(all(is.finite(residuals(fit))))
 })
 
 test_that("the library's result codes are errors with the code in their class", {
   cases <- list(
-    list(quote(regfit.fit(cbind(1e300, c(1e308, 1, 2, 3)), y)), 1L, "regfit_singular"),
+    list(quote(regfit.fit(cbind(1e300, c(1e308, 1, 2, 3)), y)), 18L,
+         "regfit_arithmetic_overflow"),
+    list(quote(regfit.fit(cbind(1, c(1e308, -1e308, 1, 2)), y)), 18L,
+         "regfit_arithmetic_overflow"),
     list(quote(regfit.fit(x, y, C = rbind(c(1, 1), c(1, 1)), d = c(3, 3))), 1L,
          "regfit_singular"),
     list(quote(regfit(y ~ 0, data.frame(y = y))), 3L, "regfit_nonpositive_npr"),

@@ -72,6 +72,11 @@ check_golden_fit <- function(p, golden) {
       expect_identical(e$row, g$row + 1L)
       expect_identical(e$column, if (g$column >= 0L) g$column + 1L else NA_integer_)
       expect_match(conditionMessage(e), sprintf("in row %d: .* must be finite", g$row + 1L))
+    } else if (code == 18L) {
+      # Products that overflow, at a column of the design or a constraint.
+      expect_identical(e$column, if (g$column >= 0L) g$column + 1L else NA_integer_)
+      expect_identical(e$row, if (g$row >= 0L) g$row + 1L else NA_integer_)
+      expect_match(conditionMessage(e), "overflowed")
     } else {
       # The constraints: 16 and 17, or an exact zero pivot of theirs.
       expect_s3_class(e, "regfit_constraint_error")
@@ -85,7 +90,7 @@ cases <- golden_names()
 test_that("the golden files are there, with every finding of the diagnosis", {
   expect_gt(length(cases), 40L)
   codes <- vapply(cases, function(name) read_golden(name)$counts[["code"]], 0L)
-  expect_true(all(c(0L, 1L, 14L, 15L, 16L, 17L) %in% codes))
+  expect_true(all(c(0L, 1L, 14L, 15L, 16L, 17L, 18L) %in% codes))
 })
 
 for (name in cases) {
