@@ -26,7 +26,7 @@
         1: "Exit status 1: the fit failed; the report ends with the fit's message.",
         2: "Exit status 2: error: the data could not be read as a problem, or its storage could not be had, and nothing was fitted.",
         3: "Exit status 3: the report is complete, but the file holds data beyond what the header's counts call for: the counts may be wrong.",
-        4: "Exit status 4: the fit succeeded, but the report is not a result: it holds NaN or an infinite estimate, standard error, residual, fitted value or variance, or the fit's diagnosis found a singular design (a column that is, to rounding, a combination of those before it), dependent or unmet constraints, or data that are not numbers."
+        4: "Exit status 4: the fit succeeded, but the report is not a result: it holds NaN or an infinite estimate, standard error, residual, fitted value or variance, or the fit's diagnosis found a singular design (a column that is, to rounding, a combination of those before it), dependent or unmet constraints, data that are not numbers, or arithmetic that overflowed."
     };
 
     function statusText(status) {
