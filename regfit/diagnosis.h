@@ -64,9 +64,10 @@ enum fit_argument {
 //     bound the rounding bound of the solve for it.
 //   finding_overflow: the parameter in column or the constraint in row
 //     whose pivot (NaN, or infinite), estimate or multiplier is not
-//     finite although every value of the data is: the arithmetic left the
-//     range of doubles (values near the largest double, whose products
-//     overflow); value that pivot, estimate or multiplier, bound 0.
+//     finite although every value of the data is, or whose pivot's
+//     rounding bound overflowed: the arithmetic left the range of doubles
+//     (values near the largest double, whose products overflow); value
+//     that pivot, estimate or multiplier, bound 0.
 struct fit_finding {
     int kind;
     int argument;

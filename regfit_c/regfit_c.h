@@ -119,9 +119,9 @@ extern "C" {
 #define REGFIT_CONSTRAINT_NOT_MET 17     /* the estimates miss a constraint by more than the
                                             rounding of the solve can explain */
 #define REGFIT_ARITHMETIC_OVERFLOW 18    /* from data that are all finite, a pivot, an
-                                            estimate or a multiplier came out infinite or
-                                            NaN: values near the largest double, whose
-                                            products overflow */
+                                            estimate or a multiplier (or a pivot's rounding
+                                            bound) came out infinite or NaN: values near the
+                                            largest double, whose products overflow */
 
 /* Which array holds a value that is not finite (regfit_diagnosis.argument). */
 #define REGFIT_ARG_X 1
@@ -208,8 +208,9 @@ REGFIT_C_API const char* regfit_strerror(int code);
  *   2. the pivot that stopped reg_fit (its result 1): exactly zero
  *      (REGFIT_SINGULAR), or NaN, from products that overflowed
  *      (REGFIT_ARITHMETIC_OVERFLOW);
- *   3. the first pivot, in order, that is infinite
- *      (REGFIT_ARITHMETIC_OVERFLOW) or not above its rounding bound: for
+ *   3. the first pivot, in order, that is infinite or whose bound is
+ *      (REGFIT_ARITHMETIC_OVERFLOW), or that is not above its rounding
+ *      bound: for
  *      a parameter, about (k + 3) u times twice the diagonal element of
  *      column k, u = 2^-53, and with every weight at least 0, where X'WX
  *      cannot have one, any negative pivot (REGFIT_DEPENDENT_COLUMN); for

@@ -248,7 +248,13 @@ void diagnose(const arrays& fit, const arrays& before, int r)
 
     check(!any_not_finite(before) || r != 0 || !finite(fit.s2) || !finite(fit.sumw));
     check(r == 0 ? f.kind != finding_zero_pivot
-                 : f.kind == finding_zero_pivot || f.kind == finding_not_finite);
+                 : f.kind == finding_zero_pivot || f.kind == finding_not_finite ||
+                       f.kind == finding_overflow);
+    if (f.kind == finding_zero_pivot || f.kind == finding_overflow)
+        check((f.column >= 0 && f.column < fit.npr && f.row == -1) ||
+              (f.row >= 0 && f.row < fit.nc && f.column == -1));
+    if (f.kind == finding_overflow)
+        check(!any_not_finite(before));
     if (f.kind == finding_not_finite) {
         double v = f.argument == argument_w   ? before.w[f.row]
                    : f.argument == argument_y ? before.y[f.row]
