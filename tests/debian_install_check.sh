@@ -138,9 +138,9 @@ for name in regfit reg_fit reg_predict; do
   grep -q 'regfit, reg_fit, reg_predict - weighted least squares' <<<"$page" ||
     fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
 done
-for name in regfit_c regfit_fit regfit_fit_work regfit_read_problem regfit_strerror; do
+for name in regfit_c regfit_fit regfit_fit_work regfit_diagnose regfit_read_problem regfit_strerror; do
   page=$(MANWIDTH=80 man 3 "$name" 2>&1 | tr -s ' ') || fail "man 3 $name: $page"
-  grep -q 'regfit_c, regfit_fit, regfit_fit_work, regfit_predict' <<<"$page" ||
+  grep -q 'regfit_c, regfit_fit, regfit_fit_work, regfit_diagnose, regfit_predict' <<<"$page" ||
     fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
 done
 echo "man: fitreport(1), regfit(3), reg_fit(3), reg_predict(3), regfit_c(3) and its functions' names read"
