@@ -1,12 +1,12 @@
 // fitreport <data file>: reads one problem, echoes it, fits it and reports.
-#include "fitreport/messages.h"
+#include "datafile/messages.h"
 #include "fitreport/run.h"
 
 #include <cstdio>
 
 #ifdef _WIN32
 #include "fitreport/device_name.h"
-#include "fitreport/utf16_to_utf8.h"
+#include "datafile/utf16_to_utf8.h"
 
 #include <cwchar>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The results report in its three parts: parameters, statistics, observations.
 #include "fitreport/report.h"
 
-#include "fitreport/verdict.h"
+#include "datafile/verdict.h"
 #include "regfit/regfit.h"
 
 #include <cmath>

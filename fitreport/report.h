@@ -4,8 +4,8 @@
 #define FITREPORT_REPORT_H
 
 #include "common/ieee_double.h"
-#include "fitreport/output.h"
-#include "fitreport/storage.h"
+#include "datafile/output.h"
+#include "datafile/storage.h"
 
 // What the report needs besides the arrays: ss, the weighted sum of squares
 // of the observations, and s2 and sumw as reg_fit returned them.
@@ -15,7 +15,7 @@ struct fit_sums {
     double sumw;
 };
 
-// Each part says whether what it printed is a result (fitreport/verdict.h,
+// Each part says whether what it printed is a result (datafile/verdict.h,
 // whose rule the C interface applies to the same figures): false where it
 // printed a NaN, or an infinite estimate, standard error, residual, fitted
 // value or variance (Res. MS, and its root Res.Stdev., among them).  An

@@ -1,18 +1,18 @@
 // One run over a data file: the header, the storage, the records, the fit and the report, and the run's status.
 #include "fitreport/run.h"
 
-#include "fitreport/messages.h"
-#include "fitreport/read.h"
+#include "datafile/messages.h"
+#include "datafile/read.h"
 #include "fitreport/report.h"
-#include "fitreport/storage.h"
-#include "regfit/diagnosis.h"
+#include "datafile/storage.h"
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 
 #include <cstddef>
 
 namespace {
 
-// Whether the results of a fit that returned 0 are a fit (regfit/diagnosis.h).
+// Whether the results of a fit that returned 0 are a fit (datafile/diagnosis.h).
 // The observations are gone, and their residuals stand for them: only
 // whether anything is found matters here, not where.
 bool fit_is_result(const storage& s, const fit_sums& sums)

@@ -2,8 +2,8 @@
 #ifndef FITREPORT_RUN_H
 #define FITREPORT_RUN_H
 
-#include "fitreport/input.h"
-#include "fitreport/output.h"
+#include "datafile/input.h"
+#include "datafile/output.h"
 
 // Exit statuses of the program.
 enum run_status {
@@ -24,7 +24,7 @@ enum run_status {
 // Reads the problem from in, echoing it to out, fits it and prints the fit's
 // message or the results report.  A report that is not a result (see
 // print_report), or of a fit that its diagnosis rejects
-// (regfit/diagnosis.h), is run_not_a_result.  Once the records are read it looks
+// (datafile/diagnosis.h), is run_not_a_result.  Once the records are read it looks
 // for one more token, which turns run_report and run_not_a_result into
 // run_data_left: with counts that drop records the figures are those of
 // another problem, whatever they are, and the counts are what to mend

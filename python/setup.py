@@ -52,25 +52,20 @@ EXPORTS = "regfit_c/exports.map"
 # holds no sources of its own.
 SHARED_HEADERS = "common"
 
-# Where CMake lists the sources of the targets that make libregfit_c.
-SOURCE_LISTS = (
-    ("regfit/CMakeLists.txt", r"add_library\(regfit_objects\s+OBJECT\s([^)]*)\)"),
-    ("regfit/CMakeLists.txt", r"add_library\(regfit_diagnosis\s+STATIC\s([^)]*)\)"),
-    ("fitreport/CMakeLists.txt", r"add_library\(fitreport_core\s+STATIC\s([^)]*)\)"),
-    ("regfit_c/CMakeLists.txt", r"set\(REGFIT_C_SOURCES\s([^)]*)\)"),
-)
+# The folders whose sources make libregfit_c, each whole: the library, the
+# data-file and number library, the C interface.
+SOURCE_FOLDERS = ("regfit", "datafile", "regfit_c")
 
 
 def sources(tree=TREE):
-    """The C++ sources of libregfit_c, relative to the tree, in CMake's order."""
+    """The C++ sources of libregfit_c, relative to the tree: every .cpp of
+    each folder, in the order of the folders and of the names."""
     found = []
-    for cmake, pattern in SOURCE_LISTS:
-        path = tree / cmake
-        match = re.search(pattern, path.read_text())
-        if not match:
-            sys.exit(f"setup.py: {path} lists no sources as {pattern!r} finds them")
-        names = re.sub(r"#[^\n]*", "", match.group(1)).split()
-        found += [f"{Path(cmake).parent.as_posix()}/{name}" for name in names]
+    for folder in SOURCE_FOLDERS:
+        names = sorted(p.name for p in (tree / folder).glob("*.cpp"))
+        if not names:
+            sys.exit(f"setup.py: {tree / folder} holds no sources")
+        found += [f"{folder}/{name}" for name in names]
     return found
 
 
@@ -193,7 +188,7 @@ class sdist_with_sources(sdist):
     def make_release_tree(self, base_dir, files):
         super().make_release_tree(base_dir, files)
         copy = Path(base_dir) / "cxx"
-        wanted = set(sources()) | {cmake for cmake, _ in SOURCE_LISTS} | {EXPORTS, "LICENSE"}
+        wanted = set(sources()) | {EXPORTS, "LICENSE"}
         for folder in {Path(name).parent for name in sources()} | {Path(SHARED_HEADERS)}:
             wanted |= {p.relative_to(TREE).as_posix() for p in (TREE / folder).glob("*.h")}
         for name in sorted(wanted):

@@ -1,11 +1,11 @@
 // The diagnosis of a fit as the C interface gives it: the findings of
-// regfit/diagnosis.h as result codes and as a regfit_diagnosis, and the
+// datafile/diagnosis.h as result codes and as a regfit_diagnosis, and the
 // caller's flat arrays as the matrices the diagnosis reads.  Internal to
 // libregfit_c.
 #ifndef REGFIT_C_FINDINGS_H
 #define REGFIT_C_FINDINGS_H
 
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 #include "regfit_c/regfit_c.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // results diagnosed.
 #include "regfit_c/regfit_c.h"
 
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 #include "regfit_c/checks.h"
 #include "regfit_c/findings.h"

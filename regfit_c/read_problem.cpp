@@ -2,11 +2,11 @@
 // program's own reader, its echo thrown away and its message kept.
 #include "regfit_c/regfit_c.h"
 
-#include "fitreport/input.h"
-#include "fitreport/messages.h"
-#include "fitreport/output.h"
-#include "fitreport/read.h"
-#include "fitreport/storage.h"
+#include "datafile/input.h"
+#include "datafile/messages.h"
+#include "datafile/output.h"
+#include "datafile/read.h"
+#include "datafile/storage.h"
 #include "regfit_c/checks.h"
 
 #include <cstdio>

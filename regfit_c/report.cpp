@@ -1,9 +1,9 @@
 // regfit_report_is_result: fitreport's rule for whether its report is a
-// result (fitreport/verdict.h, the program's own code), applied to the
+// result (datafile/verdict.h, the program's own code), applied to the
 // figures the report prints.
 #include "regfit_c/regfit_c.h"
 
-#include "fitreport/verdict.h"
+#include "datafile/verdict.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The whole numbers in limbs: long division against the tests' exact
 // reference, which divides one bit at a time.
-#include "fitreport/bignum.h"
+#include "datafile/bignum.h"
 #include "tests/exact_decimal.h"
 
 #include <gtest/gtest.h>

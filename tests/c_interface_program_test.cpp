@@ -4,9 +4,9 @@
 // as the report prints them, are the program's report lines.
 #include "regfit_c/regfit_c.h"
 
-#include "fitreport/input.h"
-#include "fitreport/read.h"
-#include "fitreport/storage.h"
+#include "datafile/input.h"
+#include "datafile/read.h"
+#include "datafile/storage.h"
 #include "tests/c_interface_problems.h"
 #include "tests/formatted.h"
 #include "tools/problems.h"

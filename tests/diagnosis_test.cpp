@@ -1,6 +1,6 @@
 // The diagnosis of a fit: each bound at its borderline in both directions,
 // the claim that lets the data go unscanned, and what each finding names.
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 #include "tools/problems.h"
 

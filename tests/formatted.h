@@ -3,7 +3,7 @@
 #ifndef TESTS_FORMATTED_H
 #define TESTS_FORMATTED_H
 
-#include "fitreport/output.h"
+#include "datafile/output.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The reader's tokens and their lines, from buffers and from streams in blocks of every size.
-#include "fitreport/input.h"
+#include "datafile/input.h"
 #include "tests/scratch_file.h"
 #include "tools/random_numbers.h"
 

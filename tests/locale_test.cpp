@@ -1,7 +1,7 @@
 // Numbers are read and printed the same way in every locale: the program's
 // own arithmetic does both, and no locale has a say in it.
-#include "fitreport/number.h"
-#include "fitreport/output.h"
+#include "datafile/number.h"
+#include "datafile/output.h"
 #include "tests/formatted.h"
 #include "tools/problems.h"
 

@@ -1,6 +1,6 @@
 // The numbers tokens spell: parse_real and parse_int against the grammar,
 // the tests' own exact reference and strtod, and the one-pass plain decimals.
-#include "fitreport/number.h"
+#include "datafile/number.h"
 #include "tests/exact_decimal.h"
 #include "tools/problems.h"
 

@@ -1,6 +1,6 @@
 // The report's number formatting against the tests' own exact reference and
 // printf, byte for byte.
-#include "fitreport/output.h"
+#include "datafile/output.h"
 #include "tests/exact_decimal.h"
 #include "tests/formatted.h"
 #include "tests/scratch_file.h"

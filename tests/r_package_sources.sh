@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # r_package_sources.sh TARBALL SOURCE_DIR: the R package TARBALL (R CMD
 # build of r/) carries the tree's files unchanged, and all of those it must
-# carry: in src/, every .cpp and .h of regfit/, regfit_c/ and common/, and
-# of fitreport/ but main.cpp; in tests/testthat/golden/, every golden file of
+# carry: in src/, every .cpp and .h of regfit/, regfit_c/, datafile/ and
+# common/; in tests/testthat/golden/, every golden file of
 # tests/bindings/golden/ with the data file its "source" line names (as
 # NAME.dat); in tests/testthat/cli/, the input and output of every
 # golden case of tests/cli/ with status 2.  Nothing else in those folders.
@@ -23,10 +23,10 @@ ls "$src"/tests/bindings/golden/*.hex >/dev/null 2>&1 ||
 # PACKAGE_FILE TREE_FILE pairs on standard input.
 expected=$scratch/expected
 {
-  for dir in regfit regfit_c fitreport common; do
+  for dir in regfit regfit_c datafile common; do
     for f in "$src/$dir"/*.cpp "$src/$dir"/*.h; do
       [ -e "$f" ] || continue
-      [ "$f" = "$src/fitreport/main.cpp" ] || echo "src/$dir/${f##*/} $f"
+      echo "src/$dir/${f##*/} $f"
     done
   done
   for hex in "$src"/tests/bindings/golden/*.hex; do
@@ -52,7 +52,7 @@ while read -r copy original; do
   fi
 done <"$expected"
 # Nothing in the copied folders but the copies.
-(cd "$pkg" && find src/regfit src/regfit_c src/fitreport src/common tests/testthat/golden \
+(cd "$pkg" && find src/regfit src/regfit_c src/datafile src/common tests/testthat/golden \
    tests/testthat/cli -type f | sort) >"$scratch/carried"
 cut -d' ' -f1 "$expected" | sort >"$scratch/wanted"
 while read -r extra; do

@@ -1,6 +1,6 @@
 // The reader's end-of-file message counts the values the header's counts call
 // for in 64 bits, for counts no storage could hold.
-#include "fitreport/read.h"
+#include "datafile/read.h"
 
 #include <gtest/gtest.h>
 

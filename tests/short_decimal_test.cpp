@@ -1,8 +1,8 @@
 // The 128-bit powers of ten against the tests' own whole numbers, and the
 // short-decimal conversion on both sides of its fall-back boundary, for
 // every power of the table.
-#include "fitreport/powers_of_ten.h"
-#include "fitreport/short_decimal.h"
+#include "datafile/powers_of_ten.h"
+#include "datafile/short_decimal.h"
 #include "tests/exact_decimal.h"
 #include "tools/problems.h"
 

@@ -1,7 +1,7 @@
 // UTF-8 from UTF-16, as the Windows program prints a path: code points at
 // each boundary of the encoding's lengths, surrogate pairs, and surrogates
 // without their partner, which become U+FFFD.
-#include "fitreport/utf16_to_utf8.h"
+#include "datafile/utf16_to_utf8.h"
 
 #include <gtest/gtest.h>
 

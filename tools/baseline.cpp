@@ -2,7 +2,7 @@
 // and the fit through the plain loops.  The benchmark measures fitreport
 // against it and checks that both print the same bytes.  It assumes a
 // well-formed data file.
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 #include "tools/plain_regfit.h"
 
 #include <cmath>
@@ -78,7 +78,7 @@ bool read_records(std::FILE* f, int npt, int npr, int nc, double* w, double* y, 
 // Fits and prints the message or the report; the exit status: 0, 1 for a
 // fit that failed, 4 for a report that holds a NaN, or an infinite
 // estimate, standard error, residual, fitted value or variance, or for a
-// fit that the diagnosis rejects (the program's own, regfit/diagnosis.h).
+// fit that the diagnosis rejects (the program's own, datafile/diagnosis.h).
 int fit_and_report(int npt, int npr, int nc, double* w, double* y, double** x, double** c,
                    double* par, double** a, double* e, double ss)
 {

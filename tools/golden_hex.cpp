@@ -5,14 +5,14 @@
 // fitreport reads it, into the program's own storage, and fitted by reg_fit
 // and reg_predict called directly, and its results diagnosed by the
 // diagnosis that the C interface and the program compile in
-// (regfit/diagnosis.h), whose findings it writes as the C interface's result
+// (datafile/diagnosis.h), whose findings it writes as the C interface's result
 // codes.  The golden file records DATA_FILE as it is given: a path relative
 // to the source tree, for the bindings to find.
-#include "fitreport/input.h"
-#include "fitreport/output.h"
-#include "fitreport/read.h"
-#include "fitreport/storage.h"
-#include "regfit/diagnosis.h"
+#include "datafile/input.h"
+#include "datafile/output.h"
+#include "datafile/read.h"
+#include "datafile/storage.h"
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 #include "regfit_c/findings.h"
 

@@ -31,8 +31,8 @@ def test_setup_compiles_what_cmake_compiles_into_libregfit_c():
     if not build:
         pytest.skip("REGFIT_BUILD_DIR does not name a CMake build (the ctest case sets it)")
     compiled = []
-    for target in ("regfit/CMakeFiles/regfit_objects.dir", "regfit/CMakeFiles/regfit_diagnosis.dir",
-                   "fitreport/CMakeFiles/fitreport_core.dir", "regfit_c/CMakeFiles/regfit_c.dir"):
+    for target in ("regfit/CMakeFiles/regfit_objects.dir", "datafile/CMakeFiles/datafile.dir",
+                   "regfit_c/CMakeFiles/regfit_c.dir"):
         folder = Path(build) / target
         assert folder.is_dir(), folder
         compiled += [f"{target.split('/')[0]}/{o.name[:-len('.o')]}"

@@ -7,7 +7,7 @@
 // them: a value it names is not finite, and any that is not makes the fit
 // stop or s2 or sumw not finite, the claim that lets it leave the data
 // unscanned otherwise.
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 #include "tools/plain_regfit.h"
 #include "tools/problems.h"

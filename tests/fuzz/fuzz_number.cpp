@@ -5,9 +5,9 @@
 // print as printf prints it (NaNs aside, which print as "nan").  The first
 // ten bytes also spell digits w and a power q for the short-decimal path,
 // whose value, wherever it decides one, must be strtod's for w * 10^q.
-#include "fitreport/format.h"
-#include "fitreport/number.h"
-#include "fitreport/short_decimal.h"
+#include "datafile/format.h"
+#include "datafile/number.h"
+#include "datafile/short_decimal.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // and the reader takes any line end).
 #include "tests/nist/strd_files.h"
 
-#include "fitreport/input.h"
-#include "fitreport/number.h"
+#include "datafile/input.h"
+#include "datafile/number.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Windows path, which comes as UTF-16, for the opening error, and a data
 // file in UTF-16 (as Windows PowerShell 5.1 and Notepad's "Unicode" write
 // it), which the reader takes as its UTF-8.
-#ifndef FITREPORT_UTF16_TO_UTF8_H
-#define FITREPORT_UTF16_TO_UTF8_H
+#ifndef DATAFILE_UTF16_TO_UTF8_H
+#define DATAFILE_UTF16_TO_UTF8_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The diagnosis of a reg_fit's results: each check and the rounding bound it
 // rests on, with the derivation of the bound.
-#include "regfit/diagnosis.h"
+#include "datafile/diagnosis.h"
 
 #include <cmath>
 

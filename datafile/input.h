@@ -1,11 +1,11 @@
 // The bytes of a data file, taken from an open stream in large blocks or
 // from a buffer in memory, and the whitespace-separated tokens they hold.
 // A file in UTF-16 is read as its UTF-8.
-#ifndef FITREPORT_INPUT_H
-#define FITREPORT_INPUT_H
+#ifndef DATAFILE_INPUT_H
+#define DATAFILE_INPUT_H
 
 #include "common/compiler.h"
-#include "fitreport/bytes.h"
+#include "datafile/bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Whole numbers in 32-bit limbs: products by small factors, shifts and the
 // divisions that reading needs.
-#include "fitreport/bignum.h"
+#include "datafile/bignum.h"
 
 #include "common/compiler.h"
 

@@ -1,7 +1,7 @@
 // The powers of ten 10^-342 .. 10^308 as 128-bit significands, worked out
 // exactly by the compiler from whole numbers in 32-bit limbs.
-#ifndef FITREPORT_POWERS_OF_TEN_H
-#define FITREPORT_POWERS_OF_TEN_H
+#ifndef DATAFILE_POWERS_OF_TEN_H
+#define DATAFILE_POWERS_OF_TEN_H
 
 #include <cstdint>
 

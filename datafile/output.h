@@ -1,9 +1,9 @@
 // The report's text, gathered in one large buffer and written to standard
 // output in blocks.  Numbers come out byte for byte as printf prints them.
-#ifndef FITREPORT_OUTPUT_H
-#define FITREPORT_OUTPUT_H
+#ifndef DATAFILE_OUTPUT_H
+#define DATAFILE_OUTPUT_H
 
-#include "fitreport/format.h"
+#include "datafile/format.h"
 
 #include <cstddef>
 #include <cstdint>

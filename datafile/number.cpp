@@ -1,10 +1,10 @@
 // Numbers from tokens: whole numbers, and reals read in one rounding where
 // that is exact, from a 128-bit power of ten where that decides, and in
 // whole numbers of many bits otherwise.
-#include "fitreport/number.h"
+#include "datafile/number.h"
 
-#include "fitreport/bignum.h"
-#include "fitreport/short_decimal.h"
+#include "datafile/bignum.h"
+#include "datafile/short_decimal.h"
 
 #include <algorithm>
 #include <cmath>

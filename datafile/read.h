@@ -1,11 +1,11 @@
 // Reading one problem from a data file, echoing every value to out as it is
 // read.
-#ifndef FITREPORT_READ_H
-#define FITREPORT_READ_H
+#ifndef DATAFILE_READ_H
+#define DATAFILE_READ_H
 
-#include "fitreport/input.h"
-#include "fitreport/output.h"
-#include "fitreport/storage.h"
+#include "datafile/input.h"
+#include "datafile/output.h"
+#include "datafile/storage.h"
 
 // Reads the header "npt npr nc" and echoes it.  On a missing or bad count
 // prints one "Error in reading" line and returns false; where the file

@@ -1,5 +1,5 @@
 // Every message the program prints, and the counts line of the echo.
-#include "fitreport/messages.h"
+#include "datafile/messages.h"
 
 static_assert(token_max == 4096, "the message of an overlong token names its limit");
 

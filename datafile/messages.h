@@ -1,12 +1,12 @@
 // Every message the program prints, each in its own words, and the line of
 // the counts that the echo and the allocation message share.  Users' scripts
 // match these texts: they change only on purpose, with their golden files.
-#ifndef FITREPORT_MESSAGES_H
-#define FITREPORT_MESSAGES_H
+#ifndef DATAFILE_MESSAGES_H
+#define DATAFILE_MESSAGES_H
 
-#include "fitreport/input.h"
-#include "fitreport/number.h"
-#include "fitreport/output.h"
+#include "datafile/input.h"
+#include "datafile/number.h"
+#include "datafile/output.h"
 
 #include <cstddef>
 #include <cstdint>

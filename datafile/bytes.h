@@ -2,8 +2,8 @@
 // word, whatever the host's byte order: as they are on a little-endian host,
 // byte-swapped on a big-endian one, byte by byte where the order is not
 // known.  No code elsewhere reads or writes an integer's bytes directly.
-#ifndef FITREPORT_BYTES_H
-#define FITREPORT_BYTES_H
+#ifndef DATAFILE_BYTES_H
+#define DATAFILE_BYTES_H
 
 #include "common/compiler.h"
 

@@ -1,7 +1,7 @@
 // The output buffer, its flush to the stream, and the puts of text and whole numbers.
-#include "fitreport/output.h"
+#include "datafile/output.h"
 
-#include "fitreport/format.h"
+#include "datafile/format.h"
 
 #include <charconv>
 #include <cstring>

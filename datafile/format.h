@@ -1,7 +1,7 @@
 // Exact fixed-point formatting of doubles, byte for byte what printf's
 // "%.<d>lf" prints in the default rounding mode, the same on every machine.
-#ifndef FITREPORT_FORMAT_H
-#define FITREPORT_FORMAT_H
+#ifndef DATAFILE_FORMAT_H
+#define DATAFILE_FORMAT_H
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 // in two 64-bit words near a half and up to 2^52, and above that, where
 // doubles are whole numbers, from one word or in base 10^9 from the powers
 // of two.
-#include "fitreport/format.h"
+#include "datafile/format.h"
 
 #include "common/compiler.h"
 #include "common/ieee_double.h"
-#include "fitreport/bytes.h"
-#include "fitreport/powers_of_two.h"
+#include "datafile/bytes.h"
+#include "datafile/powers_of_two.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The echo's labels, made once per kind of record, and the values echoed beside them.
-#include "fitreport/echo.h"
+#include "datafile/echo.h"
 
 void make_labels(labels& l, char letter)
 {

@@ -1,11 +1,11 @@
 // The echo of what is read: every value as "%lf" prints it, after a label
 // such as "  x(3) = ".  The usual value, a plain decimal, is echoed by
 // copying its own characters.
-#ifndef FITREPORT_ECHO_H
-#define FITREPORT_ECHO_H
+#ifndef DATAFILE_ECHO_H
+#define DATAFILE_ECHO_H
 
-#include "fitreport/number.h"
-#include "fitreport/output.h"
+#include "datafile/number.h"
+#include "datafile/output.h"
 
 #include <cstring>
 

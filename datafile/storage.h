@@ -1,6 +1,6 @@
 // The arrays of one run, sized from the counts of the data file's header.
-#ifndef FITREPORT_STORAGE_H
-#define FITREPORT_STORAGE_H
+#ifndef DATAFILE_STORAGE_H
+#define DATAFILE_STORAGE_H
 
 // The counts of the header, and the arrays they size.  A count that is zero
 // or negative gives no storage along its dimension, and so does N = npr + nc

@@ -2,11 +2,11 @@
 // from the 128-bit powers of ten: one product of 64-bit words, or two, each
 // from four products of 32-bit halves.  Inline, for the reader's one-pass
 // path.
-#ifndef FITREPORT_SHORT_DECIMAL_H
-#define FITREPORT_SHORT_DECIMAL_H
+#ifndef DATAFILE_SHORT_DECIMAL_H
+#define DATAFILE_SHORT_DECIMAL_H
 
 #include "common/compiler.h"
-#include "fitreport/powers_of_ten.h"
+#include "datafile/powers_of_ten.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The numbers that tokens of a data file spell.
-#ifndef FITREPORT_NUMBER_H
-#define FITREPORT_NUMBER_H
+#ifndef DATAFILE_NUMBER_H
+#define DATAFILE_NUMBER_H
 
 #include "common/compiler.h"
 #include "common/ieee_double.h"
-#include "fitreport/bytes.h"
-#include "fitreport/input.h"
+#include "datafile/bytes.h"
+#include "datafile/input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Reading the header, the observation and constraint records with their echo, and what follows them.
-#include "fitreport/read.h"
+#include "datafile/read.h"
 
 #include "common/compiler.h"
 #include "common/ieee_double.h"
-#include "fitreport/echo.h"
-#include "fitreport/messages.h"
-#include "fitreport/number.h"
-#include "fitreport/short_decimal.h"
+#include "datafile/echo.h"
+#include "datafile/messages.h"
+#include "datafile/number.h"
+#include "datafile/short_decimal.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // fit leaves behind.  Not part of libregfit, whose exports are its two
 // functions: the C interface and the program compile it in, and read only
 // what regfit.h promises of the results (the factor layout among them).
-#ifndef REGFIT_DIAGNOSIS_H
-#define REGFIT_DIAGNOSIS_H
+#ifndef DATAFILE_DIAGNOSIS_H
+#define DATAFILE_DIAGNOSIS_H
 
 #include "common/ieee_double.h"
 

@@ -1,8 +1,8 @@
 // Whether the figures of the results report are a result: the program's
 // rule for its exit status 4, which the report applies as it prints and the
 // C interface applies to the same figures.
-#ifndef FITREPORT_VERDICT_H
-#define FITREPORT_VERDICT_H
+#ifndef DATAFILE_VERDICT_H
+#define DATAFILE_VERDICT_H
 
 // v - v: +0 for every finite v, NaN for an infinity or a NaN.  The marks of
 // the figures summed are NaN where any figure is not finite: a subtraction

@@ -1,7 +1,7 @@
 // The powers of two 2^7, 2^14, ..., 2^966 in base 10^9, worked out by the
 // compiler, for printing the large doubles, whole numbers m * 2^k.
-#ifndef FITREPORT_POWERS_OF_TWO_H
-#define FITREPORT_POWERS_OF_TWO_H
+#ifndef DATAFILE_POWERS_OF_TWO_H
+#define DATAFILE_POWERS_OF_TWO_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The data file's bytes in padded blocks (UTF-16 decoded into UTF-8), its tokens, and the lines they start on.
-#include "fitreport/input.h"
+#include "datafile/input.h"
 
-#include "fitreport/utf16_to_utf8.h"
+#include "datafile/utf16_to_utf8.h"
 
 #include <cstring>
 

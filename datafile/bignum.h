@@ -3,8 +3,8 @@
 // Limbs are kept least significant first in an array and combined in
 // 64-bit words only, so nothing depends on the host's byte order or word
 // size.
-#ifndef FITREPORT_BIGNUM_H
-#define FITREPORT_BIGNUM_H
+#ifndef DATAFILE_BIGNUM_H
+#define DATAFILE_BIGNUM_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The arrays of one run: sized from the header's counts, taken in few allocations, freed together.
-#include "fitreport/storage.h"
+#include "datafile/storage.h"
 
 #include <cstddef>
 #include <cstdint>
