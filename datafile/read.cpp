@@ -4,6 +4,7 @@
 #include "common/compiler.h"
 #include "common/ieee_double.h"
 #include "datafile/echo.h"
+#include "datafile/figures.h"
 #include "datafile/messages.h"
 #include "datafile/number.h"
 #include "datafile/short_decimal.h"
@@ -190,7 +191,7 @@ bool read_observations(reader& r, storage& s, double& ss)
         put_literal(r.out, "  y = ");
         put_echo(r.out, s.y[k], y_echo);
         r.line_open = true;
-        ss = (s.y[k] * s.w[k]) * s.y[k] + ss;
+        ss = add_square(ss, s.y[k], s.w[k]);
         if (!read_row(r, "observation", k, s.npr, s.x, s.x_block))
             return false;
         put_char(r.out, '\n');

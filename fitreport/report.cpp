@@ -1,6 +1,7 @@
 // The results report in its three parts: parameters, statistics, observations.
 #include "fitreport/report.h"
 
+#include "datafile/figures.h"
 #include "datafile/verdict.h"
 #include "regfit/regfit.h"
 
@@ -31,26 +32,19 @@ bool print_parameters(output& out, storage& s, double s2)
 
 bool print_statistics(output& out, const storage& s, const fit_sums& sums)
 {
-    // Uncentred: (sumw - npr) * s2 stands for the residual sum of squares and
-    // ss for the total about zero.
-    double rss = (sums.sumw - s.npr) * sums.s2;
-    double ssreg = sums.ss - rss;
-    double r_sq = 1.0 - rss / sums.ss;
-    double reg_ms = ssreg / s.npr;
-    double f = ssreg / (s.npr * sums.s2);
-    double stdev = std::sqrt(sums.s2);
+    statistics st = statistics_of(sums.ss, sums.s2, sums.sumw, s.npr);
     put_literal(out, "R-sq = ");
-    put_lf(out, r_sq);
+    put_lf(out, st.r_sq);
     put_literal(out, "\nReg. MS = ");
-    put_lf(out, reg_ms);
+    put_lf(out, st.reg_ms);
     put_literal(out, " F = ");
-    put_lf(out, f);
+    put_lf(out, st.f);
     put_literal(out, "\nRes. MS = ");
-    put_9lf(out, sums.s2);
+    put_9lf(out, st.res_ms);
     put_literal(out, "  Res.Stdev. = ");
-    put_9lf(out, stdev);
+    put_9lf(out, st.res_stdev);
     put_char(out, '\n');
-    return statistics_are_result(r_sq, reg_ms, f, stdev);
+    return statistics_are_result(st.r_sq, st.reg_ms, st.f, st.res_stdev);
 }
 
 bool print_observations(output& out, const storage& s, double s2)

@@ -1,8 +1,8 @@
-// regfit_statistics: the figures of fitreport's statistics lines, in the
-// program's operations and order.
+// regfit_statistics: the figures of fitreport's statistics lines, by the
+// program's own code for them (datafile/figures.h).
 #include "regfit_c/regfit_c.h"
 
-#include <cmath>
+#include "datafile/figures.h"
 
 extern "C" int regfit_statistics(int npt, int npr, const double* y, const double* w, double s2,
                                  double sumw, double* stats)
@@ -14,21 +14,18 @@ extern "C" int regfit_statistics(int npt, int npr, const double* y, const double
     if ((npt > 0 && !y) || !stats)
         return REGFIT_NULL_ARRAY;
 
-    // ss as the reader sums it, observation by observation: (y * w) * y + ss.
+    // ss as the reader sums it, observation by observation.
     double ss = 0.0;
     for (int k = 0; k < npt; ++k)
-        ss = (y[k] * (w ? w[k] : 1.0)) * y[k] + ss;
+        ss = add_square(ss, y[k], w ? w[k] : 1.0);
 
-    // As the report prints them: (sumw - npr) * s2 stands for the residual
-    // sum of squares, F is taken from SSreg itself, npr converted to double
-    // where it meets one.
-    double rss = (sumw - npr) * s2;
-    double ssreg = ss - rss;
-    stats[REGFIT_STAT_SS] = ss;
-    stats[REGFIT_STAT_RSQ] = 1.0 - rss / ss;
-    stats[REGFIT_STAT_REG_MS] = ssreg / npr;
-    stats[REGFIT_STAT_F] = ssreg / (npr * s2);
-    stats[REGFIT_STAT_RES_MS] = s2;
-    stats[REGFIT_STAT_RES_STDEV] = std::sqrt(s2);
+    // The report's own figures.
+    statistics st = statistics_of(ss, s2, sumw, npr);
+    stats[REGFIT_STAT_SS] = st.ss;
+    stats[REGFIT_STAT_RSQ] = st.r_sq;
+    stats[REGFIT_STAT_REG_MS] = st.reg_ms;
+    stats[REGFIT_STAT_F] = st.f;
+    stats[REGFIT_STAT_RES_MS] = st.res_ms;
+    stats[REGFIT_STAT_RES_STDEV] = st.res_stdev;
     return REGFIT_OK;
 }
