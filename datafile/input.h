@@ -68,6 +68,11 @@ struct input {
 // inside the block.
 constexpr std::size_t input_padding = 32;
 
+// The block a data file is read in, padding included: the program's, the
+// C interface's and the report fuzz target's, so that a token is cut
+// where a block ends at the same place in all three.
+constexpr std::size_t input_block_size = 1 << 16;
+
 // Both forms skip a UTF-8 byte order mark (EF BB BF) at the very start of
 // the input, which editors on Windows put there; anywhere else those bytes
 // are part of a token like any others.  A UTF-16 byte order mark there (FF

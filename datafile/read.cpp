@@ -1,4 +1,5 @@
-// Reading the header, the observation and constraint records with their echo, and what follows them.
+// Reading the header, the observation and constraint records, and what
+// follows them, each value told to the consumer as it is read.
 #include "datafile/read.h"
 
 #include "common/compiler.h"
@@ -15,37 +16,37 @@
 
 namespace {
 
-// Where a reading goes from and to; an echo line is open from its first
-// value until its "\n".  The rest says how many values the counts call
-// for and where the records at hand begin among them, for the message of a
-// file that ends early; it is used only then.
+// Where a reading goes from and to: the consumer is held here itself, not
+// through a reference, so that the echo's output is one step away, as the
+// hot path of every value needs it.  The rest says how many values the
+// counts call for and where the records at hand begin among them, for the
+// message of a file that ends early; it is used only then.
+template <typename consumer>
 struct reader {
     input& in;
-    output& out;
-    bool line_open;
-    labels row_labels;
+    consumer c;
+    char row_letter;           // the field of the rows at hand, 'x' or 'c'
     std::uint64_t called_for;  // values the header calls for (3), or the records
     std::uint64_t first;       // values before the first record at hand
     std::uint64_t width;       // values of one such record
     std::uint64_t lead;        // values of a record before its x(0) or c(0)
 };
 
-// Closes the open echo line, then prints the reading error; before is the
-// number of values read ahead of the one named.
-void print_error(reader& r, const value_name& name, token_status token, number_status number,
-                 const char* text, std::size_t len, std::uint64_t before)
+// Tells the consumer of the failure; before is the number of values read
+// ahead of the one named.
+template <typename consumer>
+void fail(reader<consumer>& r, const value_name& name, token_status token, number_status number,
+          const char* text, std::size_t len, std::uint64_t before)
 {
-    if (r.line_open)
-        put_char(r.out, '\n');
-    r.line_open = false;
     bool present = token == token_ok || token == token_too_long;
-    print_reading_error(r.out, name,
-                        {token, number, text, len, present ? token_line(r.in, text) : 0,
-                         before, r.called_for});
+    take_failure(r.c, name,
+                 {token, number, text, len, present ? token_line(r.in, text) : 0, before,
+                  r.called_for});
 }
 
 // The count at place 0, 1 or 2 of the header.
-bool read_count(reader& r, const char* field, int place, int& v)
+template <typename consumer>
+bool read_count(reader<consumer>& r, const char* field, int place, int& v)
 {
     const char* text;
     std::size_t len;
@@ -53,8 +54,7 @@ bool read_count(reader& r, const char* field, int place, int& v)
     number_status number = token == token_ok ? parse_int(text, len, v) : number_invalid;
     if (token == token_ok && number == number_ok)
         return true;
-    print_error(r, {field, -1, nullptr, 0}, token, number, text, len,
-                static_cast<std::uint64_t>(place));
+    fail(r, {field, -1, nullptr, 0}, token, number, text, len, static_cast<std::uint64_t>(place));
     return false;
 }
 
@@ -83,10 +83,12 @@ std::uint64_t record_values(const storage& s)
 // The usual value, a decimal that ends inside a padded block, scanned and
 // converted in one pass over the block's bytes, without taking it as a
 // token first: a plain decimal in one rounding where that gives its value,
-// echoed by a copy of its characters where that prints it; one of more
-// digits, or with an exponent after them, from a 128-bit power of ten
-// where that decides it.  False for any other, and nothing read.
-REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
+// its token kept, and whether the echo copies it, for a consumer that keeps
+// tokens; one of more digits, or
+// with an exponent after them, from a 128-bit power of ten where that
+// decides it.  False for any other, and nothing read.
+template <bool keep>
+REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, token_copy& e)
 {
     if (!in.padded)
         return false;
@@ -98,8 +100,10 @@ REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
         return false;
     if (is_space(*end) && plain_value_one_rounding(e.d, v)) {
         in.pos = end;
-        e.copy = echo_copies(p, e.d);
-        std::memcpy(e.text, p, sizeof e.text);
+        if (keep) {
+            e.copy = echo_copies(p, e.d);
+            std::memcpy(e.text, p, sizeof e.text);
+        }
         return true;
     }
     int exponent;
@@ -119,7 +123,8 @@ REGFIT_ALWAYS_INLINE bool read_value_one_pass(input& in, double& v, echo& e)
 // Any other value: taken as a token, across blocks if need be, then given
 // to the general parser, which checks the whole token; out of line, so that
 // the one-pass path stays short (and stores nothing of the value's name).
-REGFIT_NOINLINE bool read_value_by_token(reader& r, const char* field, int subscript,
+template <typename consumer>
+REGFIT_NOINLINE bool read_value_by_token(reader<consumer>& r, const char* field, int subscript,
                                          const char* record, int record_index, double& v)
 {
     const char* text;
@@ -132,77 +137,74 @@ REGFIT_NOINLINE bool read_value_by_token(reader& r, const char* field, int subsc
     std::uint64_t place = subscript >= 0 ? r.lead + static_cast<std::uint64_t>(subscript)
                                          : field[0] == 'y';
     std::uint64_t before = r.first + r.width * static_cast<std::uint64_t>(record_index) + place;
-    print_error(r, {field, subscript, record, record_index}, token, number, text, len, before);
+    fail(r, {field, subscript, record, record_index}, token, number, text, len, before);
     return false;
 }
 
-// Reads a value into v and says how to echo it; on a missing or bad value
-// prints the error and returns false.
-REGFIT_ALWAYS_INLINE bool read_real(reader& r, const char* field, int subscript,
-                                     const char* record, int record_index, double& v, echo& e)
+// Reads a value into v and shows the consumer its token; on a missing or
+// bad value tells the consumer and returns false.
+template <typename consumer>
+REGFIT_ALWAYS_INLINE bool read_real(reader<consumer>& r, const char* field, int subscript,
+                                     const char* record, int record_index, double& v,
+                                     token_copy& e)
 {
-    if (read_value_one_pass(r.in, v, e))
+    if (read_value_one_pass<keeps_tokens<consumer>::value>(r.in, v, e))
         return true;
     e.copy = false;
     return read_value_by_token(r, field, subscript, record, record_index, v);
 }
 
-// Reads and echoes the n values of row i of the matrix m over block,
-// "  x(j) = ..." each, for the one-letter field of the record, placing the
-// row's pointer first.  The row is reached only when n > 0, so m may be null
-// otherwise.
-bool read_row(reader& r, const char* record, int i, int n, double** m, double* block)
+// Reads the n values of row i of the matrix m over block, x(j) or c(j) for
+// the record's letter, placing the row's pointer first.  The row is reached
+// only when n > 0, so m may be null otherwise.
+template <typename consumer>
+bool read_row(reader<consumer>& r, const char* record, int i, int n, double** m, double* block)
 {
     if (n <= 0)
         return true;
     double* row = storage_row(m, block, i, n);
-    const char field[] = {r.row_labels.letter, '\0'};
-    output& out = r.out;
+    const char field[] = {r.row_letter, '\0'};
     for (int j = 0; j < n; ++j) {
-        echo e;
+        token_copy e;
         if (!read_real(r, field, j, record, i, row[j], e))
             return false;
-        put_labelled_echo(out, r.row_labels, j, row[j], e);
+        take_row_value(r.c, j, row[j], e);
     }
     return true;
 }
 
-bool read_observations(reader& r, storage& s, double& ss)
+template <typename consumer>
+bool read_observations(reader<consumer>& r, storage& s, double& ss)
 {
-    make_labels(r.row_labels, 'x');
+    r.row_letter = 'x';
+    begin_records(r.c, 'x');
     r.first = 0;
     r.width = 2 + values_of(s.npr);
     r.lead = 2;
-    decimal_counter index_text;
-    counter_start(index_text);
-    for (int k = 0; k < s.npt; ++k, counter_step(index_text)) {
-        echo w_echo{}, y_echo{};
-        if (!read_real(r, "w", -1, "observation", k, s.w[k], w_echo) ||
-            !read_real(r, "y", -1, "observation", k, s.y[k], y_echo))
+    for (int k = 0; k < s.npt; ++k) {
+        token_copy w_token{}, y_token{};
+        if (!read_real(r, "w", -1, "observation", k, s.w[k], w_token) ||
+            !read_real(r, "y", -1, "observation", k, s.y[k], y_token))
             return false;
         // Negative and NaN weights count as 0; -0 is not below 0 and stays.
         if (s.w[k] < 0.0 || std::isnan(s.w[k])) {
             s.w[k] = 0.0;
-            w_echo.copy = false;
+            w_token.copy = false;
         }
-        put_counter(r.out, index_text);
-        put_literal(r.out, ": w = ");
-        put_echo(r.out, s.w[k], w_echo);
-        put_literal(r.out, "  y = ");
-        put_echo(r.out, s.y[k], y_echo);
-        r.line_open = true;
+        take_observation(r.c, s.w[k], w_token, s.y[k], y_token);
         ss = add_square(ss, s.y[k], s.w[k]);
         if (!read_row(r, "observation", k, s.npr, s.x, s.x_block))
             return false;
-        put_char(r.out, '\n');
-        r.line_open = false;
+        end_record(r.c);
     }
     return true;
 }
 
-bool read_constraints(reader& r, storage& s)
+template <typename consumer>
+bool read_constraints(reader<consumer>& r, storage& s)
 {
-    make_labels(r.row_labels, 'c');
+    r.row_letter = 'c';
+    begin_records(r.c, 'c');
     r.first = observation_values(s);
     r.width = 1 + values_of(s.npr);
     r.lead = 1;
@@ -211,43 +213,55 @@ bool read_constraints(reader& r, storage& s)
         double unplaced = 0.0;
         long long at = static_cast<long long>(s.npr) + q;
         double& d = at >= 0 ? s.par[at] : unplaced;
-        echo e;
+        token_copy e;
         if (!read_real(r, "d", -1, "constraint", q, d, e))
             return false;
-        put_int(r.out, q);
-        put_literal(r.out, ": d = ");
-        put_echo(r.out, d, e);
-        r.line_open = true;
+        take_constraint(r.c, q, d, e);
         if (!read_row(r, "constraint", q, s.npr, s.c, s.c_block))
             return false;
-        put_char(r.out, '\n');
-        r.line_open = false;
+        end_record(r.c);
     }
     return true;
 }
 
 } // namespace
 
-bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
+template <typename consumer>
+bool read_header(input& in, const consumer& c, int& npt, int& npr, int& nc)
 {
-    reader r = {in, out, false, {}, 3, 0, 0, 0};
+    reader<consumer> r = {in, c, 'x', 3, 0, 0, 0};
     if (!read_count(r, "npt", 0, npt) || !read_count(r, "npr", 1, npr) ||
         !read_count(r, "nc", 2, nc))
         return false;
-    print_counts(out, npt, npr, nc);
+    take_counts(r.c, npt, npr, nc);
     return true;
+}
+
+template <typename consumer>
+bool read_records(input& in, const consumer& c, storage& s, double& ss)
+{
+    reader<consumer> r = {in, c, 'x', record_values(s), 0, 0, 0};
+    ss = 0.0;
+    if (!read_observations(r, s, ss))
+        return false;
+    take_ss(r.c, ss);
+    return read_constraints(r, s);
+}
+
+// The consumers of the tree.
+template bool read_header<echo_sink>(input&, const echo_sink&, int&, int&, int&);
+template bool read_records<echo_sink>(input&, const echo_sink&, storage&, double&);
+template bool read_header<silent_sink>(input&, const silent_sink&, int&, int&, int&);
+template bool read_records<silent_sink>(input&, const silent_sink&, storage&, double&);
+
+bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
+{
+    return read_header(in, echo_sink{out, false, {}, {}}, npt, npr, nc);
 }
 
 bool read_records(input& in, output& out, storage& s, double& ss)
 {
-    reader r = {in, out, false, {}, record_values(s), 0, 0, 0};
-    ss = 0.0;
-    if (!read_observations(r, s, ss))
-        return false;
-    put_literal(out, "ss = ");
-    put_lf(out, ss);
-    put_char(out, '\n');
-    return read_constraints(r, s);
+    return read_records(in, echo_sink{out, false, {}, {}}, s, ss);
 }
 
 bool data_follows(input& in)

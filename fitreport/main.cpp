@@ -33,7 +33,7 @@ run_status finish(output& out, run_status status)
 // a byte like any other, not the end of the file.
 run_status report(std::FILE* in, output& sink)
 {
-    char in_block[1 << 16];
+    char in_block[input_block_size];
     std::setvbuf(in, nullptr, _IONBF, 0);
     input source;
     input_from_stream(source, in, in_block, sizeof in_block);

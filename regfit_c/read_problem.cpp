@@ -1,5 +1,5 @@
 // regfit_read_problem and regfit_read_problem_text: a data file read by the
-// program's own reader, its echo thrown away and its message kept.
+// program's own reader, without its echo, the message of a failure kept.
 #include "regfit_c/regfit_c.h"
 
 #include "datafile/input.h"
@@ -18,13 +18,14 @@ using namespace regfit_c_detail;
 namespace {
 
 // What one reading needs besides the problem: the input and its block, and
-// the output that keeps the message printed last.  Taken from the heap, as
-// a caller's thread may have a small stack.
+// the output that keeps the message printed last (the reader's failure,
+// the opening or the allocation error).  Taken from the heap, as a
+// caller's thread may have a small stack.
 struct reading {
     input in;
     output out;
     char out_block[4 * output_item_max];
-    char in_block[1 << 16];
+    char in_block[input_block_size];
 };
 
 // The message for the caller: at most size - 1 bytes of text, terminated.
@@ -37,7 +38,7 @@ void give_message(char* message, std::size_t size, const char* text, std::size_t
     message[n] = '\0';
 }
 
-// The line the reader printed last, as the message, and the code.
+// The line printed last, the message, and the code.
 int failure(reading& r, int code, char* message, std::size_t size)
 {
     const char* text;
@@ -108,8 +109,9 @@ bool take_arrays(regfit_problem& p, storage& s, double**& x_rows, double**& c_ro
 // The whole reading from in: header, arrays, records, what follows them.
 int read_from(reading& r, regfit_problem& p, char* message, std::size_t size)
 {
+    silent_sink reader{r.out};
     int npt, npr, nc;
-    if (!read_header(r.in, r.out, npt, npr, nc))
+    if (!read_header(r.in, reader, npt, npr, nc))
         return failure(r, REGFIT_BAD_FILE, message, size);
     p.npt = npt;
     p.npr = npr;
@@ -122,7 +124,7 @@ int read_from(reading& r, regfit_problem& p, char* message, std::size_t size)
         return failure(r, REGFIT_NO_MEMORY, message, size);
     }
     double ss;
-    bool ok = read_records(r.in, r.out, s, ss);
+    bool ok = read_records(r.in, reader, s, ss);
     std::free(x_rows);
     std::free(c_rows);
     if (!ok) {

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // fmemopen needs at least one byte; an empty file is the buffer's case.
     // Blocks of seven bytes cut most tokens; large ones leave almost every
     // token whole, for the one-pass path of plain decimals.
-    static char block[(1 << 16) + input_padding];
+    static char block[input_block_size];
     for (std::size_t block_size : {7 + input_padding, sizeof block}) {
         if (size == 0)
             break;
