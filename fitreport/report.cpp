@@ -3,7 +3,7 @@
 
 #include "datafile/figures.h"
 #include "datafile/verdict.h"
-#include "regfit/regfit.h"
+#include "fitreport/calls.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ bool print_parameters(output& out, storage& s, double s2)
             s.e[i] = 0.0;
         s.e[j] = 1.0;
         double yhat, var;
-        reg_predict(s.npr, s.e, s.par, s.a, s2, yhat, var);
+        call_reg_predict(s.npr, s.e, s.par, s.a, s2, yhat, var);
         double se = std::sqrt(var);
         marks = marks + parameter_mark(yhat, se);
         put_literal(out, "  par(");
@@ -55,7 +55,7 @@ bool print_observations(output& out, const storage& s, double s2)
     counter_start(index_text);
     for (int k = 0; k < s.npt; ++k, counter_step(index_text)) {
         double yhat, var;
-        reg_predict(s.npr, s.x[k], s.par, s.a, s2, yhat, var);
+        call_reg_predict(s.npr, s.x[k], s.par, s.a, s2, yhat, var);
         double residual = s.y[k];
         double se = std::sqrt(var);
         marks = marks + observation_mark(residual, yhat, se);

@@ -3,10 +3,10 @@
 
 #include "datafile/messages.h"
 #include "datafile/read.h"
+#include "fitreport/calls.h"
 #include "fitreport/report.h"
 #include "datafile/storage.h"
 #include "datafile/diagnosis.h"
-#include "regfit/regfit.h"
 
 #include <cstddef>
 
@@ -32,7 +32,8 @@ run_status fit_and_report(output& out, storage& s, double ss)
     for (int q = 0; q < s.nc && s.npr > 0; ++q)
         s.d[q] = s.par[s.npr + q];
     fit_sums sums = {ss, 0.0, 0.0};
-    int result = reg_fit(s.npt, s.npr, s.nc, s.w, s.y, s.x, s.par, s.a, s.c, sums.s2, sums.sumw);
+    int result = call_reg_fit(s.npt, s.npr, s.nc, s.w, s.y, s.x, s.par, s.a, s.c, sums.s2,
+                              sums.sumw);
     if (const char* message = fit_message(result)) {
         put_text(out, message);
         return run_no_fit;
