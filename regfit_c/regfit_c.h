@@ -130,7 +130,9 @@ extern "C" {
 #define REGFIT_ARG_C 4
 #define REGFIT_ARG_D 5
 
-/* Indices of the array filled by regfit_statistics. */
+/* Indices of the array filled by regfit_statistics, and its length.  Both
+ * are the same in every version 1.x: a program sizes the array by the
+ * REGFIT_NSTATS it was compiled with, and the library fills that many. */
 #define REGFIT_STAT_SS 0        /* ss = sum of w*y^2 about zero */
 #define REGFIT_STAT_RSQ 1       /* R-sq, uncentred */
 #define REGFIT_STAT_REG_MS 2    /* Reg. MS */

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# check_symbols.sh LIBRARY PROGRAM C_LIBRARY C_HEADER: the library exports
-# exactly reg_fit and reg_predict with their C++ signatures and has the
-# SONAME libregfit.so.1; the C interface's library exports exactly the
-# functions its header declares, has the SONAME libregfit_c.so.1 and takes
-# reg_fit and reg_predict from libregfit and nothing else of it; no
+# check_symbols.sh LIBRARY PROGRAM C_LIBRARY C_HEADER SYMBOLS C_SYMBOLS: the
+# library exports exactly reg_fit and reg_predict with their C++ signatures
+# and has the SONAME libregfit.so.1; the C interface's library exports
+# exactly the functions its header declares, has the SONAME
+# libregfit_c.so.1 and takes reg_fit and reg_predict from libregfit and
+# nothing else of it; the Debian symbols files SYMBOLS and C_SYMBOLS list
+# exactly the exports of the library and of the C interface's; no
 # deliverable has static constructors or registers exit handlers; the
 # program reads and prints its numbers itself, with no conversion or locale
 # function of the C library.
 set -u
-lib=$1 exe=$2 clib=$3 cheader=$4 status=0
+lib=$1 exe=$2 clib=$3 cheader=$4 symbols=$5 csymbols=$6 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | c++filt | sort)
@@ -31,6 +33,17 @@ objdump -p "$clib" | grep -qE '^ +NEEDED +libregfit\.so\.1$' || fail "$clib does
 from_regfit=$(comm -12 <(nm -D --undefined-only "$clib" | awk '{print $2}' | sort) \
                        <(nm -D --defined-only "$lib" | awk '{print $3}' | sort) | c++filt | sort)
 [ "$from_regfit" = "$expected" ] || fail "$clib takes of $lib:"$'\n'"$from_regfit"
+
+# listed SYMBOLS LIBRARY: the symbols file lists what the library exports, no more.
+listed() {
+  local names exports
+  names=$(sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$1" | sort)
+  exports=$(nm -D --defined-only "$2" | awk '{print $3}' | sort)
+  [ "$names" = "$exports" ] ||
+    fail "$1 does not list the exports of $2:"$'\n'"$(diff <(echo "$names") <(echo "$exports"))"
+}
+listed "$symbols" "$lib"
+listed "$csymbols" "$clib"
 
 for f in "$lib" "$exe" "$clib"; do
   nm "$f" | grep -q '_GLOBAL__sub_I_' && fail "$f has static constructors"

@@ -316,14 +316,14 @@ class FitResult:
     def _statistic(index, doc):
         return property(lambda self: self._statistics[index], doc=doc)
 
-    ss = _statistic(0, "The sum of w y^2 about zero (the ss line of the echo).")
-    rsquared = _statistic(1, "R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2 (under"
-                             " constraints not the weighted residual sum of squares,"
-                             " (sumw - npr + nc) s2).")
-    mse_model = _statistic(2, "Reg. MS: (ss - R)/npr.")
-    fvalue = _statistic(3, "F: (ss - R)/(npr s2).")
-    mse_resid = _statistic(4, "Res. MS: s2.")
-    res_stdev = _statistic(5, "Res.Stdev.: the square root of s2.")
+    ss = _statistic(_native.STAT_SS, "The sum of w y^2 about zero (the ss line of the echo).")
+    rsquared = _statistic(_native.STAT_RSQ, "R-sq, uncentred: 1 - R/ss with R = (sumw - npr) s2"
+                          " (under constraints not the weighted residual sum of squares,"
+                          " (sumw - npr + nc) s2).")
+    mse_model = _statistic(_native.STAT_REG_MS, "Reg. MS: (ss - R)/npr.")
+    fvalue = _statistic(_native.STAT_F, "F: (ss - R)/(npr s2).")
+    mse_resid = _statistic(_native.STAT_RES_MS, "Res. MS: s2.")
+    res_stdev = _statistic(_native.STAT_RES_STDEV, "Res.Stdev.: the square root of s2.")
     del _statistic
 
     @property

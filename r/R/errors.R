@@ -2,6 +2,25 @@
 # what its diagnosis found in them, the errors of arguments that R checks
 # itself, and the warning of a fit without residual degrees of freedom.
 
+# The numbers of the C interface that the R code names, each its macro of
+# regfit_c.h (tests/check_interface.py holds them to it): result codes,
+# the arrays of a diagnosis, the variance kinds.
+REGFIT_OK <- 0L
+REGFIT_SINGULAR <- 1L
+REGFIT_TOO_LARGE <- 10L
+REGFIT_NOT_FINITE <- 14L
+REGFIT_DEPENDENT_COLUMN <- 15L
+REGFIT_DEPENDENT_CONSTRAINT <- 16L
+REGFIT_CONSTRAINT_NOT_MET <- 17L
+REGFIT_ARITHMETIC_OVERFLOW <- 18L
+REGFIT_ARG_X <- 1L
+REGFIT_ARG_Y <- 2L
+REGFIT_ARG_W <- 3L
+REGFIT_ARG_C <- 4L
+REGFIT_ARG_D <- 5L
+REGFIT_UNCONSTRAINED <- 0L
+REGFIT_CONSTRAINED <- 1L
+
 # The class of each result code of the C interface, by code (1 to 18).
 result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive_npr",
                     "regfit_too_few_observations", "regfit_too_many_constraints",
@@ -23,7 +42,7 @@ stop_result <- function(code, message = NULL, call = sys.call(-1L), extra = NULL
                         fields = list()) {
   if (is.null(message))
     message <- .Call(C_regfit_r_strerror, as.integer(code))
-  name <- if (code >= 1L && code <= length(result_classes)) result_classes[code]
+  name <- if (code %in% seq_along(result_classes)) result_classes[code]
   stop(structure(class = c(name, extra, "regfit_error", "error", "condition"),
                  c(list(message = message, call = call, code = as.integer(code)), fields)))
 }
@@ -39,14 +58,14 @@ stop_argument <- function(..., call = sys.call(-1L)) {
 # "error", "condition"), with the argument ("x", "y", "w", "C", "d" or
 # "offset"), the row and column (from 1, NA where none) and the value.
 stop_not_finite <- function(message, argument, row, column, value, call = sys.call(-1L)) {
-  stop_result(14L, message, call, extra = "regfit_argument_error",
+  stop_result(REGFIT_NOT_FINITE, message, call, extra = "regfit_argument_error",
               fields = list(argument = argument, row = as.integer(row),
                             column = as.integer(column), value = value, bound = 0))
 }
 
-# Stops unless code is REGFIT_OK (0).
+# Stops unless code is REGFIT_OK.
 check_result <- function(code, call = sys.call(-1L)) {
-  if (code != 0L)
+  if (code != REGFIT_OK)
     stop_result(code, call = call)
   invisible()
 }

@@ -82,12 +82,12 @@ fit_system <- function(x, y, w, system, names, call, offset = NULL) {
   npr <- ncol(x)
   nc <- nrow(system$C)
   if (as.double(npr) + nc > .Machine$integer.max)
-    stop_result(10L, call = call)
+    stop_result(REGFIT_TOO_LARGE, call = call)
   z <- if (is.null(offset)) y else y - offset
   kept <- seq_len(npr)
   repeat {
     r <- library_fit(x, z, w, system, kept)
-    if (r$code == 0L)
+    if (r$code == REGFIT_OK)
       break
     j <- aliased_column(r)
     if (is.na(j))
@@ -97,7 +97,7 @@ fit_system <- function(x, y, w, system, names, call, offset = NULL) {
     if (length(used))
       stop_aliased_constraint(r, system, used[1L], column, call)
     if (length(kept) == 1L)
-      stop_result(15L, sprintf(paste0(
+      stop_result(REGFIT_DEPENDENT_COLUMN, sprintf(paste0(
         "every column of the design is aliased: the last left, \"%s\", is zero to ",
         "rounding in the weighted design, and nothing is left to fit"), names[column]),
         call = call, fields = diagnosis_fields(r$diagnosis, column = column))
@@ -131,7 +131,7 @@ aliased_column <- function(r) {
   g <- r$diagnosis
   if (is.null(g) || g$column < 0L)
     return(NA_integer_)
-  if (g$code == 15L || g$code == 1L) g$column + 1L else NA_integer_
+  if (g$code %in% c(REGFIT_DEPENDENT_COLUMN, REGFIT_SINGULAR)) g$column + 1L else NA_integer_
 }
 
 # The fields of an error from a diagnosis: its row from 1 (NA where none),
@@ -155,8 +155,9 @@ column_label <- function(x, j) {
 }
 
 # Signals what the diagnosis found where it is no aliased column: a value
-# that is not a number (code 14), an exact zero pivot of the constraints
-# (1), a dependent constraint (16), one not met (17), or an overflow (18).
+# that is not a number (REGFIT_NOT_FINITE), an exact zero pivot of the
+# constraints (REGFIT_SINGULAR), a dependent constraint, one not met, or an
+# overflow.
 stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
   g <- r$diagnosis
   if (is.null(g))
@@ -164,9 +165,9 @@ stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
   column <- if (g$column >= 0L) kept[g$column + 1L] else NA_integer_
   fields <- diagnosis_fields(g, column)
   k <- g$row + 1L
-  constraint <- if (g$row >= 0L && (g$argument == 0L || g$argument >= 4L))
+  constraint <- if (g$row >= 0L && g$argument %in% c(0L, REGFIT_ARG_C, REGFIT_ARG_D))
                   constraint_label(system$C, k)
-  if (g$code == 14L) {
+  if (g$code == REGFIT_NOT_FINITE) {
     rows <- if (is.null(rownames(x))) y else x  # the one with the observations' names
     message <- switch(
       argument_names[g$argument],
@@ -182,28 +183,30 @@ stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
       C = paste0(constraint, " has the coefficient ", g$value, " for ",
                  colnames(system$C)[column], ": constraints must be finite"),
       d = paste0(constraint, " has the value ", g$value, ": constraints must be finite"))
-    stop_result(14L, message, call, extra = "regfit_argument_error", fields = fields)
+    stop_result(REGFIT_NOT_FINITE, message, call, extra = "regfit_argument_error",
+                fields = fields)
   }
-  if (g$code == 18L)
-    stop_result(18L, paste0(
+  if (g$code == REGFIT_ARITHMETIC_OVERFLOW)
+    stop_result(REGFIT_ARITHMETIC_OVERFLOW, paste0(
       if (g$column >= 0L) paste0("the regressor ", column_label(x, column))
       else constraint,
       " has a pivot, estimate or multiplier of ", g$value, " from data that are all ",
       "finite: the weighted products overflowed (values near the largest double); ",
       "scale the data"), call, fields = fields)
-  message <- switch(
-    as.character(g$code),
-    "1" = paste0(constraint, " gives an exact zero pivot: it is a combination of the ",
-                 "constraints before it (the same row again, for one), and the constraints ",
-                 "are redundant or inconsistent"),
-    "16" = paste0(constraint, " is, to rounding, a combination of ",
-                  if (k == 2L) "constraint 1" else sprintf("constraints 1 to %d", k - 1L),
-                  " (its pivot ", format(g$value), " is within the rounding bound ",
-                  format(g$bound), "): the constraints are redundant or inconsistent"),
-    "17" = paste0("the estimates miss ", constraint, " by ", format(g$value),
-                  " (C b - d), beyond the rounding bound ", format(g$bound),
-                  " of the solve: the constraints are inconsistent, or too nearly dependent ",
-                  "to be met"))
+  message <- if (g$code == REGFIT_SINGULAR)
+    paste0(constraint, " gives an exact zero pivot: it is a combination of the ",
+           "constraints before it (the same row again, for one), and the constraints ",
+           "are redundant or inconsistent")
+  else if (g$code == REGFIT_DEPENDENT_CONSTRAINT)
+    paste0(constraint, " is, to rounding, a combination of ",
+           if (k == 2L) "constraint 1" else sprintf("constraints 1 to %d", k - 1L),
+           " (its pivot ", format(g$value), " is within the rounding bound ",
+           format(g$bound), "): the constraints are redundant or inconsistent")
+  else if (g$code == REGFIT_CONSTRAINT_NOT_MET)
+    paste0("the estimates miss ", constraint, " by ", format(g$value),
+           " (C b - d), beyond the rounding bound ", format(g$bound),
+           " of the solve: the constraints are inconsistent, or too nearly dependent ",
+           "to be met")
   if (is.null(message))
     stop_result(g$code, call = call, fields = fields)
   stop_result(g$code, message, call, extra = "regfit_constraint_error", fields = fields)
@@ -212,8 +215,9 @@ stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
 # Signals a constraint q on the coefficient of an aliased column, which
 # cannot be kept: classes c("regfit_aliased_constraint",
 # "regfit_constraint_error", "regfit_dependent_column", "regfit_error",
-# ...), code 15 whether the column is dependent exactly (an exact zero
-# pivot, the library's 1) or to rounding.
+# ...), code REGFIT_DEPENDENT_COLUMN whether the column is dependent
+# exactly (an exact zero pivot, the library's REGFIT_SINGULAR) or to
+# rounding.
 stop_aliased_constraint <- function(r, system, q, column, call) {
   C <- system$C
   message <- paste0(constraint_label(C, q), " has the coefficient ", format(C[q, column]),
@@ -223,9 +227,15 @@ stop_aliased_constraint <- function(r, system, q, column, call) {
   fields <- diagnosis_fields(r$diagnosis, column)
   fields$row <- q
   stop(structure(class = c("regfit_aliased_constraint", "regfit_constraint_error",
-                           result_classes[15L], "regfit_error", "error", "condition"),
-                 c(list(message = message, call = call, code = 15L), fields)))
+                           result_classes[REGFIT_DEPENDENT_COLUMN], "regfit_error", "error",
+                           "condition"),
+                 c(list(message = message, call = call, code = REGFIT_DEPENDENT_COLUMN),
+                   fields)))
 }
+
+# The names of the figures of regfit_statistics, by REGFIT_STAT_* (0 to
+# REGFIT_NSTATS - 1).
+statistic_names <- c("ss", "rsq", "reg.ms", "F", "res.ms", "res.stdev")
 
 # The object of class "regfit" of the library's fit r of the columns kept
 # of x, y the observations fitted, the coefficients of the others NA.
@@ -261,7 +271,7 @@ fit_object <- function(r, x, y, w, system, names, kept = seq_len(ncol(x)),
     df.residual = r$sumw - npr + nc,
     multipliers = multipliers,
     constraints = system,
-    statistics = setNames(stats$stats, c("ss", "rsq", "reg.ms", "F", "res.ms", "res.stdev")),
+    statistics = setNames(stats$stats, statistic_names),
     npr = npr,
     nc = nc,
     par = r$par,

@@ -11,7 +11,7 @@ read_fitreport <- function(path) {
     source <- path.expand(path)
   }
   r <- .Call(C_regfit_r_read_problem, source)
-  if (r$code != 0L)
+  if (r$code != REGFIT_OK)
     stop_result(r$code, r$message)
   if (r$data_left)
     warning("the file holds data beyond what its counts call for: ",
@@ -72,19 +72,21 @@ finite_problem <- function(x, y, w, call) {
   if (!is.null(w))
     bad <- cbind(!is.finite(w), bad)
   rows <- which(rowSums(bad) > 0L)
-  g <- list(code = 14L, factored = FALSE, argument = 0L, row = -1L, column = -1L,
-            value = 0, bound = 0)
+  g <- list(code = REGFIT_NOT_FINITE, factored = FALSE, argument = 0L, row = -1L,
+            column = -1L, value = 0, bound = 0)
   if (length(rows)) {
     k <- rows[1L]
     j <- which(bad[k, ])[1L] - !is.null(w)
     g[c("argument", "row", "column", "value")] <-
-      if (j == 0L) list(3L, k - 1L, -1L, w[k]) else list(1L, k - 1L, j - 1L, x[k, j])
+      if (j == 0L) list(REGFIT_ARG_W, k - 1L, -1L, w[k])
+      else list(REGFIT_ARG_X, k - 1L, j - 1L, x[k, j])
   } else if (length(k <- which(!is.finite(y)))) {
-    g[c("argument", "row", "value")] <- list(2L, k[1L] - 1L, y[k[1L]])
+    g[c("argument", "row", "value")] <- list(REGFIT_ARG_Y, k[1L] - 1L, y[k[1L]])
   } else {
     return(invisible())
   }
-  stop_diagnosis(list(code = 14L, diagnosis = g), x, y, y, w, NULL, seq_len(ncol(x)), call)
+  stop_diagnosis(list(code = REGFIT_NOT_FINITE, diagnosis = g), x, y, y, w, NULL,
+                 seq_len(ncol(x)), call)
 }
 
 # The lines of a data file: the header, one line per observation (w, y, the

@@ -34,10 +34,10 @@ print_constraints <- function(system, digits) {
 
 coef.regfit <- function(object, ...) object$coefficients
 
-# The variance kinds of the C interface: 0 the library's own (without the
-# constraints), 1 under the constraints.
+# The variance kinds of the C interface: REGFIT_UNCONSTRAINED the library's
+# own (without the constraints), REGFIT_CONSTRAINED under the constraints.
 variance_kind <- function(type) {
-  c(unconstrained = 0L, constrained = 1L)[[type]]
+  c(unconstrained = REGFIT_UNCONSTRAINED, constrained = REGFIT_CONSTRAINED)[[type]]
 }
 
 vcov.regfit <- function(object, type = c("unconstrained", "constrained"), complete = TRUE,
