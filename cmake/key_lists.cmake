@@ -1,0 +1,32 @@
+# The reader of the project's plain lists of keys and words, cmake/sources.txt and cmake/arithmetic.txt.
+include_guard(GLOBAL)
+
+# REGFIT_KEYS_<PREFIX>: the keys of FILE's lines "KEY: WORD...", and
+# REGFIT_<PREFIX>_<KEY> the words of each ("#" starts a comment; a key may
+# have several lines).  A change of FILE configures the build anew.
+function(regfit_read_keys prefix file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  file(STRINGS "${file}" _lines)
+  set(_keys "")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "#.*" "" _line "${_line}")
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+      continue()
+    endif()
+    if(NOT _line MATCHES "^([A-Za-z0-9_]+):(.*)$")
+      message(FATAL_ERROR "${file}: a line is \"KEY: WORD...\", not \"${_line}\"")
+    endif()
+    set(_key "${CMAKE_MATCH_1}")
+    separate_arguments(_words UNIX_COMMAND "${CMAKE_MATCH_2}")
+    if(NOT _key IN_LIST _keys)
+      list(APPEND _keys "${_key}")
+      set(_words_${_key} "")
+    endif()
+    list(APPEND _words_${_key} ${_words})
+  endforeach()
+  set(REGFIT_KEYS_${prefix} "${_keys}" PARENT_SCOPE)
+  foreach(_key IN LISTS _keys)
+    set(REGFIT_${prefix}_${_key} "${_words_${_key}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
