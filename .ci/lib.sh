@@ -1,11 +1,15 @@
 # What the CI scripts share (sourced by .ci/run and the steps that are
 # scripts of their own): the packages of a step and their installation, the
-# README's Quick-start commands, skips and the list of those allowed, and
-# configuring, building and testing a build folder.  Sourcing it moves to
-# the top of the source tree.
+# architectures of .ci/platforms, the README's Quick-start commands, skips
+# and the list of those allowed, and configuring, building and testing a
+# build folder.  Sourcing it moves to the top of the source tree.
 #
 #   ci_steps                   the steps of .ci/steps, in their order
 #   ci_step_packages STEP      the packages .ci/steps lists for STEP
+#   ci_platforms KIND          the architectures .ci/platforms marks KIND,
+#                              one a line, in its order
+#   ci_platform ARCH FIELD     the FIELD (triple, debian, tests, bytes,
+#                              python) of ARCH in .ci/platforms
 #   ci_install PACKAGE...      installs what is missing (status 0, 1 or 77)
 #   ci_need STEP PACKAGE...    ci_install for a script of STEP: exits 77
 #                              (the reason last) or 1 where it cannot
@@ -32,23 +36,68 @@ ci_steps() {
 }
 
 # The packages of STEP's line in .ci/steps, each @GROUP replaced by the
-# packages of the line that defines it; fails where STEP has no line.
+# packages of the line that defines it, and each word with {KIND} in it by
+# that word once for each architecture .ci/platforms marks KIND, its
+# triple in place of {KIND} (g++-{full}: the cross g++ of each full one);
+# fails where STEP or a GROUP has no line, or KIND marks no architecture.
 ci_step_packages() {
-  awk -v step="$1" '
-    function expand(name,   words, n, i, out) {
-      if (!(name in line)) {
-        print ".ci/steps: no line for " name > "/dev/stderr"
-        exit 1
-      }
-      n = split(line[name], words, /[[:space:]]+/)
+  awk -v step="$1" -v platforms="$ci_src/.ci/platforms" '
+    function fail(why) {
+      print why > "/dev/stderr"
+      failed = 1
+      exit 1
+    }
+    function kinds(word,   kind, i, out, found) {
+      match(word, /\{[a-z0-9-]+\}/)
+      kind = substr(word, RSTART + 1, RLENGTH - 2)
       out = ""
-      for (i = 2; i <= n; i++)
-        if (words[i] != "")
-          out = out (out == "" ? "" : " ") (words[i] ~ /^@/ ? expand(words[i]) : words[i])
+      for (i = 1; i <= narch; i++)
+        if (marks[i] ~ (" " kind " ")) {
+          out = out (out == "" ? "" : " ") substr(word, 1, RSTART - 1) triple[i] substr(word, RSTART + RLENGTH)
+          found = 1
+        }
+      if (!found) fail(".ci/steps: .ci/platforms marks no architecture " kind " (" word ")")
       return out
     }
+    function expand(name,   words, n, i, out, w) {
+      if (!(name in line)) fail(".ci/steps: no line for " name)
+      n = split(line[name], words, /[[:space:]]+/)
+      out = ""
+      for (i = 2; i <= n; i++) {
+        w = words[i]
+        if (w == "") continue
+        w = w ~ /^@/ ? expand(w) : w ~ /\{/ ? kinds(w) : w
+        out = out (out == "" ? "" : " ") w
+      }
+      return out
+    }
+    FILENAME == platforms {
+      if (!/^[[:space:]]*(#|$)/) {
+        triple[++narch] = $2
+        marks[narch] = " " $4 " " $5 " " ($6 == "yes" ? "python " : "")
+      }
+      next
+    }
     !/^[[:space:]]*(#|$)/ { line[$1] = $0 }
-    END { print expand(step) }' "$ci_src/.ci/steps"
+    END { if (!failed) print expand(step) }' "$ci_src/.ci/platforms" "$ci_src/.ci/steps"
+}
+
+# The architectures of .ci/platforms that KIND marks: a value of its TESTS
+# column (native, full, light) or of BYTES (little, big), or python (those
+# of PYTHON yes).
+ci_platforms() {  # KIND
+  awk -v kind="$1" '!/^[[:space:]]*(#|$)/ && ($4 == kind || $5 == kind || (kind == "python" && $6 == "yes")) { print $1 }' \
+    "$ci_src/.ci/platforms"
+}
+
+# A FIELD of ARCH's line in .ci/platforms; fails, saying so, where it has
+# none.
+ci_platform() {  # ARCH FIELD
+  awk -v arch="$1" -v field="$2" '
+    BEGIN { n = split("arch triple debian tests bytes python", names, " "); for (i = 1; i <= n; i++) col[names[i]] = i }
+    !/^[[:space:]]*(#|$)/ && $1 == arch && (field in col) { print $col[field]; found = 1 }
+    END { if (!found) { print ".ci/platforms: no " field " of " arch > "/dev/stderr"; exit 1 } }' \
+    "$ci_src/.ci/platforms"
 }
 
 # Status 0 when every package is installed, after apt-get has installed
@@ -130,7 +179,8 @@ ci_need_tools() {  # STEP TOOL...
 # --- The README ---------------------------------------------------------------
 
 # The Nth indented line under "## Quick start" (as .ci/fresh-root and every
-# copy of the check read it); fails, saying so, where it is missing or blank.
+# copy of the check read it; docs.agree holds the README to two such lines);
+# fails, saying so, where it is missing or blank.
 ci_readme_command() {
   local cmd
   cmd=$(awk '/^## Quick start/{f=1;next} /^## /{f=0} f && /^    [a-z]/' "${2:-$ci_src}/README.md" |

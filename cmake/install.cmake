@@ -1,7 +1,9 @@
 # Installation, in three components that the packages follow:
 #   runtime      the shared libraries with their SONAME links, libregfit
 #                and the C interface's libregfit_c (on Windows the DLLs, in
-#                bin/), the README and the licence;
+#                bin/), the licence, and the README with the documents it
+#                links (NEWS.md, r/NEWS.md, docs/) laid out as in the tree,
+#                so that its links resolve;
 #   development  the headers regfit/regfit.h and regfit_c/regfit_c.h with
 #                the Fortran module's source regfit_c/regfit_c.f90, the .so
 #                links (on Windows the import libraries), the CMake package
@@ -36,7 +38,9 @@ endif()
 # serves one compiler's version only.
 install(FILES regfit_c/regfit_c.f90 DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/regfit_c"
   COMPONENT development)
-install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
+install(FILES README.md NEWS.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT runtime)
+install(FILES r/NEWS.md DESTINATION "${CMAKE_INSTALL_DOCDIR}/r" COMPONENT runtime)
+install(DIRECTORY docs/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs" COMPONENT runtime)
 install(FILES examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90
               examples/CMakeLists.txt
   DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples" COMPONENT development)

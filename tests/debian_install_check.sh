@@ -6,7 +6,8 @@
 # packages libregfit1, libregfit-c1, libregfit-dev, fitreport and
 # python3-regfit, and regfit-web where DEBS holds it, from the folder DEBS
 # with dpkg -i; checks that each package's doc folder holds README (a copy
-# of the source tree's README.md) and that the examples shipped are
+# of the source tree's README.md) with what it links, every link of the
+# README, NEWS.md and docs/ naming a file there, and that the examples shipped are
 # EXAMPLES' (a copy of the source tree's examples/); checks that the page
 # has every file it loads, and nothing from elsewhere; runs the program on
 # the example it ships, in the folder fitreport(1) names, and checks its
@@ -74,7 +75,20 @@ for p in "${packages[@]}"; do
   if [ -f "$doc.gz" ]; then zcat "$doc.gz"; elif [ -f "$doc" ]; then cat "$doc"; fi |
     cmp -s - "$readme" || fail "$doc is not the source tree's README.md"
 done
-echo "README.md: in the doc folder of each package"
+# What the README links beside it, as in the tree: each link of the
+# documentation names a file of the doc folder.
+for p in "${packages[@]}"; do
+  doc=/usr/share/doc/$p links=0
+  for page in "$doc/README.md" "$doc/NEWS.md" "$doc/r/NEWS.md" "$doc"/docs/*.md; do
+    [ -f "$page" ] || fail "$page is not there (uncompressed)"
+    while read -r target; do
+      [ -e "$(dirname "$page")/$target" ] || fail "$page links $target, which is not there"
+      links=$((links + 1))
+    done < <(grep -oE '\]\([^)#: ]+[)#]' "$page" | sed -e 's/^..//' -e 's/.$//')
+  done
+  [ "$links" -gt 0 ] || fail "$doc/README.md and docs/ link nothing"
+done
+echo "README.md: in the doc folder of each package, with NEWS.md, r/NEWS.md and docs/ ($links links resolved in each)"
 # The page: every script and style sheet it loads is beside it, and it
 # names nothing on any other host.
 if [ ${#web[@]} -gt 0 ]; then

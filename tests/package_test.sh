@@ -3,11 +3,12 @@
 # the binary tarball as docs/packages.md says, with CPACK --config BUILD_DIR/CPackConfig.cmake
 # from another folder, and checks that it lands in the build folder alone, under the name
 # regfit-VERSION-SYSTEM-PROCESSOR.tar.gz of this machine, holding exactly the installed
-# files (the libraries under LIBDIR; the README, the example data files and the
-# libraries' examples with their CMakeLists, as in the source tree); unpacks it into a
-# scratch folder, runs the program there on the example data it holds, and builds the
-# libraries' examples, C++ and C, as it holds them, with their own CMakeLists, against
-# the unpacked tree.
+# files (the libraries under LIBDIR; the README with NEWS.md, r/NEWS.md and docs/, the
+# example data files and the libraries' examples with their CMakeLists, as in the source
+# tree); unpacks it into a scratch folder, checks that every link of the README, NEWS.md
+# and docs/ names a file it holds, runs the program there on the example data it holds,
+# and builds the libraries' examples, C++ and C, as it holds them, with their own
+# CMakeLists, against the unpacked tree.
 # INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
 # then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
 # PAGE, the folder of the page as built (REGFIT_WEB), is in the tarball under
@@ -47,7 +48,10 @@ l $name/$libdir/libregfit_c.so -> libregfit_c.so.${version%%.*}
 - $name/$libdir/pkgconfig/regfit.pc
 - $name/$libdir/pkgconfig/regfit_c.pc
 - $name/share/doc/regfit/LICENSE
+- $name/share/doc/regfit/NEWS.md
 - $name/share/doc/regfit/README.md
+- $name/share/doc/regfit/r/NEWS.md
+$(cd "$src/docs" && for f in *; do echo "- $name/share/doc/regfit/docs/$f"; done)
 - $name/share/doc/regfit/examples/CMakeLists.txt
 - $name/share/doc/regfit/examples/fit_line.c
 - $name/share/doc/regfit/examples/fit_line.cpp
@@ -81,9 +85,19 @@ tar xzf "$build/$name.tar.gz" -C "$scratch/unpacked"
 prefix=$scratch/unpacked/$name
 loader=(env -u LD_LIBRARY_PATH)
 [ "$rpath" = ON ] || loader=(env LD_LIBRARY_PATH="$prefix/$libdir")
-for f in README.md examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90 examples/CMakeLists.txt; do
+for f in README.md NEWS.md r/NEWS.md $(cd "$src" && echo docs/*) examples/fit_line.cpp examples/fit_line.c \
+         examples/fit_line.f90 examples/CMakeLists.txt; do
   cmp "$prefix/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's $f"
 done
+# The documentation's links, as unpacked: each names a file beside it.
+doc=$prefix/share/doc/regfit links=0
+for page in "$doc/README.md" "$doc/NEWS.md" "$doc/r/NEWS.md" "$doc"/docs/*.md; do
+  while read -r target; do
+    [ -e "$(dirname "$page")/$target" ] || fail "share/doc/regfit/${page#"$doc/"} links $target, which is not there"
+    links=$((links + 1))
+  done < <(grep -oE '\]\([^)#: ]+[)#]' "$page" | sed -e 's/^..//' -e 's/.$//')
+done
+[ "$links" -gt 0 ] || fail "share/doc/regfit/README.md and docs/ link nothing"
 for f in "$src"/examples/*.dat; do
   cmp "$f" "$prefix/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
 done
@@ -93,5 +107,5 @@ cmake -S "$prefix/share/doc/regfit/examples" -B "$scratch/fit_line" -DCMAKE_PREF
 cmake --build "$scratch/fit_line" >/dev/null
 "${loader[@]}" "$scratch/fit_line/fit_line" | diff - "$src/tests/example/fit_line.out"
 "${loader[@]}" "$scratch/fit_line/fit_line_c" | diff - "$src/tests/example/fit_line_c.out"
-echo "packages: $name.tar.gz made in the build folder with the right contents;" \
-     "the unpacked program runs on its example data, and the library's example builds with its CMakeLists"
+echo "packages: $name.tar.gz made in the build folder with the right contents, its" \
+     "documents' $links links resolved; the unpacked program runs on its example data, and the library's example builds with its CMakeLists"

@@ -4,7 +4,8 @@
 # lands in the build folder as regfit-VERSION-Windows-x86_64.zip, and holds
 # exactly what it should, every entry a file or a folder (no link, which a
 # Windows extractor would make a file of a few bytes): README.txt at the top,
-# text with CR LF line ends; the README, the licence, the libraries'
+# text with CR LF line ends; the README with NEWS.md, r/NEWS.md and docs/
+# (every link of theirs naming a file it holds), the licence, the libraries'
 # examples and the example data as in the source tree; with HTML=ON the manual pages
 # as HTML.  Checks with the
 # MinGW OBJDUMP and WINDRES that its executables are stripped and carry the
@@ -39,7 +40,9 @@ listing=$(cmake -E tar tvf "$build/$name.zip" | awk '$1 !~ /^d/ {print substr($1
           sed -e 's/regfitTargets-[a-z]*\.cmake/regfitTargets-CONFIG.cmake/' | sort)
 pages=""
 [ "$html" = ON ] && pages="fitreport.1 regfit.3 regfit_c.3"
-expected=$(sort <<LIST
+# A part of the list that is empty (the page's, without REGFIT_WEB) leaves
+# no line.
+expected=$(grep -v '^$' <<LIST | sort
 - $name/README.txt
 - $name/bin/fitreport.exe
 - $name/bin/regfit.dll
@@ -56,7 +59,10 @@ expected=$(sort <<LIST
 - $name/lib/pkgconfig/regfit.pc
 - $name/lib/pkgconfig/regfit_c.pc
 - $name/share/doc/regfit/LICENSE
+- $name/share/doc/regfit/NEWS.md
 - $name/share/doc/regfit/README.md
+- $name/share/doc/regfit/r/NEWS.md
+$(cd "$src/docs" && for f in *; do echo "- $name/share/doc/regfit/docs/$f"; done)
 - $name/share/doc/regfit/examples/CMakeLists.txt
 - $name/share/doc/regfit/examples/fit_line.c
 - $name/share/doc/regfit/examples/fit_line.cpp
@@ -89,10 +95,18 @@ grep -qF 'bin\fitreport.exe share\doc\fitreport\examples\line-constrained.dat' "
 [ "$(tr -d '\r' <"$readme" | wc -l)" = "$(grep -c $'\r$' "$readme")" ] ||
   fail "README.txt has a line that does not end with CR LF"
 LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "README.txt holds bytes that are not printable ASCII"
-for f in README.md LICENSE examples/CMakeLists.txt examples/fit_line.cpp examples/fit_line.c \
-         examples/fit_line.f90; do
+for f in README.md NEWS.md r/NEWS.md $(cd "$src" && echo docs/*) LICENSE examples/CMakeLists.txt \
+         examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90; do
   cmp "$root/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's"
 done
+doc=$root/share/doc/regfit links=0
+for page in "$doc/README.md" "$doc/NEWS.md" "$doc/r/NEWS.md" "$doc"/docs/*.md; do
+  while read -r target; do
+    [ -e "$(dirname "$page")/$target" ] || fail "share/doc/regfit/${page#"$doc/"} links $target, which is not there"
+    links=$((links + 1))
+  done < <(grep -oE '\]\([^)#: ]+[)#]' "$page" | sed -e 's/^..//' -e 's/.$//')
+done
+[ "$links" -gt 0 ] || fail "share/doc/regfit/README.md and docs/ link nothing"
 for f in "$src"/examples/*.dat; do
   cmp "$f" "$root/share/doc/fitreport/examples/${f##*/}" || fail "${f##*/} is not the source tree's"
 done
