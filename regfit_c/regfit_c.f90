@@ -61,6 +61,7 @@ module regfit_c
   integer(c_int), parameter :: REGFIT_DEPENDENT_CONSTRAINT = 16
   integer(c_int), parameter :: REGFIT_CONSTRAINT_NOT_MET = 17
   integer(c_int), parameter :: REGFIT_ARITHMETIC_OVERFLOW = 18
+  integer(c_int), parameter :: REGFIT_BAD_EQUATION = 19
 
   integer(c_int), parameter :: REGFIT_ARG_X = 1
   integer(c_int), parameter :: REGFIT_ARG_Y = 2
@@ -202,6 +203,18 @@ module regfit_c
       integer(c_size_t), value :: message_size
       integer(c_int) :: code
     end function regfit_read_problem_text
+
+    function regfit_parse_constraint(text, npr, names, c, d, message, message_size) &
+        bind(c, name="regfit_parse_constraint") result(code)
+      import :: c_int, c_double, c_char, c_ptr, c_size_t
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int), value :: npr
+      type(c_ptr), intent(in) :: names(*)
+      real(c_double), intent(out) :: c(*), d
+      character(kind=c_char), intent(out), optional :: message(*)
+      integer(c_size_t), value :: message_size
+      integer(c_int) :: code
+    end function regfit_parse_constraint
 
     subroutine regfit_free_problem(problem) bind(c, name="regfit_free_problem")
       import :: regfit_problem

@@ -122,6 +122,8 @@ extern "C" {
                                             estimate or a multiplier (or a pivot's rounding
                                             bound) came out infinite or NaN: values near the
                                             largest double, whose products overflow */
+#define REGFIT_BAD_EQUATION 19           /* regfit_parse_constraint: the equation is not a
+                                            constraint over the names given */
 
 /* Which array holds a value that is not finite (regfit_diagnosis.argument). */
 #define REGFIT_ARG_X 1
@@ -558,6 +560,41 @@ REGFIT_C_API int regfit_read_problem_text(const char* text, size_t len, regfit_p
 /* regfit_free_problem - releases the arrays of a problem read above and sets
  * it all null and zero; a null pointer or an all-null problem is no error. */
 REGFIT_C_API void regfit_free_problem(regfit_problem* problem);
+
+/*
+ * regfit_parse_constraint - one constraint, sum_j c[j] b_j = d, from an
+ * equation over the coefficients' names, such as "x1 + 2*x2 = 3": the one
+ * reader of such equations for every binding.
+ *
+ *   text    (in) the equation, NUL-terminated.  Terms on either side of one
+ *           "=", each after any signs (+ and -, an odd number of - making it
+ *           negative): a name, a number, or a number and a name with "*"
+ *           between them, either way round.  A name is the longest of the
+ *           names that stands there followed by the end, a blank or one of
+ *           + - * =, or one between backquotes taken as it stands (for a
+ *           name with such characters).  A number is digits with an
+ *           optional point and fraction, or a point and digits, then an
+ *           optional exponent; it reads as the data file's numbers do,
+ *           correctly rounded.  Blanks are spaces and tabs.
+ *   npr     (in) the number of coefficients.
+ *   names   (in) npr names, each NUL-terminated and matched byte for byte.
+ *   c       (out) double[npr]: each name's numbers, moved to the left and
+ *           added in the order written.
+ *   d       (out) the numbers alone, moved to the right, in the same way.
+ *   message (out) char[message_size], or null: on REGFIT_BAD_EQUATION what
+ *           is wrong ("unknown coefficient name \"x3\" in the constraints;
+ *           the coefficients are ...", "no \"=\"", "the constraint has no
+ *           coefficient that is not zero"), truncated to fit and always
+ *           terminated; otherwise "".
+ *
+ * Checked in this order: npr > 0 (REGFIT_NONPOSITIVE_NPR); text, names and
+ * each name, c, d (REGFIT_NULL_ARRAY); the row's storage
+ * (REGFIT_NO_MEMORY); the equation (REGFIT_BAD_EQUATION).  On any code but
+ * REGFIT_OK nothing is written but the message.
+ */
+REGFIT_C_API int regfit_parse_constraint(const char* text, int npr, const char* const* names,
+                                         double* c, double* d, char* message,
+                                         size_t message_size);
 
 #ifdef __cplusplus
 }

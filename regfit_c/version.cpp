@@ -46,6 +46,8 @@ extern "C" const char* regfit_strerror(int code)
         return "the estimates miss a constraint by more than rounding explains";
     case REGFIT_ARITHMETIC_OVERFLOW:
         return "the arithmetic of the fit overflowed: the data are too large for doubles";
+    case REGFIT_BAD_EQUATION:
+        return "the equation is not a constraint over the coefficients' names";
     default: return "unknown result code";
     }
 }

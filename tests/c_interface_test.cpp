@@ -506,7 +506,7 @@ TEST(CInterface, VersionAndSentences)
                            std::to_string(REGFIT_VERSION_MINOR) + "." +
                            std::to_string(REGFIT_VERSION_PATCH));
     std::vector<std::string> seen;
-    for (int code = REGFIT_OK; code <= REGFIT_ARITHMETIC_OVERFLOW; ++code) {
+    for (int code = REGFIT_OK; code <= REGFIT_BAD_EQUATION; ++code) {
         std::string s = regfit_strerror(code);
         EXPECT_NE(s, "unknown result code") << code;
         for (const std::string& t : seen)
@@ -514,7 +514,7 @@ TEST(CInterface, VersionAndSentences)
         seen.push_back(s);
     }
     EXPECT_STREQ(regfit_strerror(-1), "unknown result code");
-    EXPECT_STREQ(regfit_strerror(REGFIT_ARITHMETIC_OVERFLOW + 1), "unknown result code");
+    EXPECT_STREQ(regfit_strerror(REGFIT_BAD_EQUATION + 1), "unknown result code");
 }
 
 // The problems of the bit-for-bit tests: constrained and not, weighted and
@@ -961,6 +961,101 @@ TEST(CInterface, ScratchTheHeapRefusesIsNoMemory)
     f.lda = 1024;
     EXPECT_EQ(call(f), REGFIT_NO_MEMORY);
     EXPECT_TRUE(untouched(o));
+}
+
+// Constraints from equations over the coefficients' names: each name's
+// numbers to the left, in the order written, the numbers alone to the
+// right; names the longest that stands there, or between backquotes.
+const char* const equation_names[] = {"(Intercept)", "x1", "x2", "x1:x2", "groupb c", "x"};
+
+struct equation_case {
+    const char* text;
+    double c[6];
+    double d;
+};
+
+TEST(CInterface, ParseConstraintReadsEquationsOverTheNames)
+{
+    const equation_case cases[] = {
+        {"x1 + x2 = 3", {0, 1, 1, 0, 0, 0}, 3},
+        {"2*x1 - x2 = 0", {0, 2, -1, 0, 0, 0}, 0},
+        {"(Intercept) = 0", {1, 0, 0, 0, 0, 0}, 0},
+        {"x1 = x2", {0, 1, -1, 0, 0, 0}, 0},
+        {"x1*0.5 + 1 = 2 - x2", {0, 0.5, 1, 0, 0, 0}, 1},
+        {"-x1:x2 + 1e-3 * x = -.5", {0, 0, 0, -1, 0, 0.001}, -0.5},
+        {"groupb c + `x1` + x1 = 2", {0, 2, 0, 0, 1, 0}, 2},
+        {"  x   -   - x2=+4", {0, 0, 1, 0, 0, 1}, 4},
+        {"0.1 * x1 + 0.2 * x1 = 0.3", {0, 0.1 + 0.2, 0, 0, 0, 0}, 0.3},
+    };
+    for (const equation_case& e : cases) {
+        double c[6] = {9, 9, 9, 9, 9, 9}, d = 9;
+        char message[64] = "unset";
+        ASSERT_EQ(regfit_parse_constraint(e.text, 6, equation_names, c, &d, message, sizeof message),
+                  REGFIT_OK)
+            << e.text << ": " << message;
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(bits(c[j]), bits(e.c[j])) << e.text << ", c[" << j << "]";
+        EXPECT_EQ(bits(d), bits(e.d)) << e.text;
+        EXPECT_STREQ(message, "");
+    }
+}
+
+struct bad_equation {
+    const char* text;
+    const char* message;
+};
+
+// A bad equation says what is wrong, and writes nothing else; the checks of
+// the arguments come first.
+TEST(CInterface, ParseConstraintSaysWhatIsWrongWithAnEquation)
+{
+    const bad_equation cases[] = {
+        {"x1 + x3 = 1", "unknown coefficient name \"x3\" in the constraints; the coefficients "
+                        "are \"(Intercept)\", \"x1\", \"x2\", \"x1:x2\", \"groupb c\", \"x\""},
+        {"x + x12 = 1", "unknown coefficient name \"x12\""},
+        {"(intercept) = 0", "unknown coefficient name \"(intercept)\""},
+        {"x1 + x2", "no \"=\""},
+        {"x1 = x2 = 0", "more than one \"=\""},
+        {"x1 + = 2", "a term is missing before \"= 2\""},
+        {"x1 +", "a term is missing"},
+        {"2 x1 = 0", "\"+\", \"-\" or \"=\" expected before \"x1 = 0\""},
+        {"x1 * x2 = 0", "a number must follow \"x1 *\""},
+        {"2 * = 0", "a coefficient name must follow \"*\""},
+        {"`x9` = 0", "unknown coefficient name \"x9\""},
+        {"`x1 = 0", "a backquote is not closed"},
+        {"x1 - x1 = 0", "the constraint has no coefficient that is not zero"},
+        {"1e999 * x1 = 0", "the number \"1e999\" is out of range"},
+    };
+    for (const bad_equation& e : cases) {
+        double c[6] = {9, 9, 9, 9, 9, 9}, d = 9;
+        char message[256];
+        EXPECT_EQ(regfit_parse_constraint(e.text, 6, equation_names, c, &d, message, sizeof message),
+                  REGFIT_BAD_EQUATION)
+            << e.text;
+        EXPECT_EQ(std::string(message).substr(0, std::strlen(e.message)), e.message) << e.text;
+        EXPECT_EQ(d, 9.0) << e.text;
+        EXPECT_EQ(c[1], 9.0) << e.text;
+    }
+    // Cut to the room given, and terminated.
+    double c[6], d;
+    char small[8];
+    EXPECT_EQ(regfit_parse_constraint("x1 + x2", 6, equation_names, c, &d, small, sizeof small),
+              REGFIT_BAD_EQUATION);
+    EXPECT_STREQ(small, "no \"=\"");
+    EXPECT_EQ(regfit_parse_constraint("x1 + x3 = 1", 6, equation_names, c, &d, small, 4),
+              REGFIT_BAD_EQUATION);
+    EXPECT_STREQ(small, "unk");
+    // The arguments.
+    const char* const with_null[] = {"a", nullptr};
+    EXPECT_EQ(regfit_parse_constraint("a = 1", 0, equation_names, c, &d, nullptr, 0),
+              REGFIT_NONPOSITIVE_NPR);
+    EXPECT_EQ(regfit_parse_constraint(nullptr, 6, equation_names, c, &d, nullptr, 0),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_parse_constraint("a = 1", 2, with_null, c, &d, nullptr, 0), REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_parse_constraint("a = 1", 6, equation_names, nullptr, &d, nullptr, 0),
+              REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_parse_constraint("a = 1", 6, equation_names, c, nullptr, nullptr, 0),
+              REGFIT_NULL_ARRAY);
 }
 
 } // namespace

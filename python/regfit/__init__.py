@@ -17,8 +17,9 @@ figures as JSON or CSV.
 from ._fit import FitResult, Prediction, fit
 from ._native import LIBRARY as library_path
 from ._native import LIBRARY_VERSION as library_version
-from .errors import (ArgumentError, ArithmeticOverflowError, BadArgumentError, BadFileError, BadLayoutError,
-                     BadLeadingDimensionError, CannotOpenError, ConstraintError,
+from .errors import (ArgumentError, ArithmeticOverflowError, BadArgumentError, BadEquationError,
+                     BadFileError, BadLayoutError, BadLeadingDimensionError, CannotOpenError,
+                     ConstraintError,
                      ConstraintNotMetError, CountError, DependentColumnError,
                      DependentConstraintError, NegativeNcError, NoMemoryError,
                      NonpositiveNprError, NotFiniteError, NullArrayError, RegfitError,
@@ -37,5 +38,6 @@ __all__ = [
     "BadArgumentError", "NullArrayError", "TooLargeError", "NoMemoryError", "CannotOpenError",
     "BadFileError", "NotFiniteError", "DependentColumnError", "ConstraintError",
     "DependentConstraintError", "ConstraintNotMetError", "ArithmeticOverflowError",
+    "BadEquationError",
     "RegfitWarning", "DataLeftWarning",
 ]

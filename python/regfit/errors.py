@@ -133,6 +133,13 @@ class ArithmeticOverflowError(RegfitError, ArithmeticError):
     fields = ("column", "name", "constraint", "value")
 
 
+class BadEquationError(RegfitError, ValueError):
+    """REGFIT_BAD_EQUATION: an equation of a constraint is not one over the
+    coefficients' names; the message says what is wrong."""
+
+    code = 19
+
+
 class CountError(RegfitError, ValueError):
     """The counts of a fit, as reg_fit checks them (codes 2 to 5)."""
 
@@ -229,7 +236,7 @@ ERRORS = {cls.code: cls for cls in (
     TooManyConstraintsError, BadLayoutError, BadLeadingDimensionError, BadArgumentError,
     NullArrayError, TooLargeError, NoMemoryError, CannotOpenError, BadFileError, NotFiniteError,
     DependentColumnError, DependentConstraintError, ConstraintNotMetError,
-    ArithmeticOverflowError)}
+    ArithmeticOverflowError, BadEquationError)}
 
 
 def error_for(code, message, **where):

@@ -35,6 +35,7 @@ CLASSES = [
     (16, regfit.DependentConstraintError, regfit.ConstraintError),
     (17, regfit.ConstraintNotMetError, regfit.ConstraintError),
     (18, regfit.ArithmeticOverflowError, ArithmeticError),
+    (19, regfit.BadEquationError, ValueError),
 ]
 HEADER = (TREE / "regfit_c" / "regfit_c.h").read_text()
 

@@ -21,7 +21,7 @@ REGFIT_ARG_D <- 5L
 REGFIT_UNCONSTRAINED <- 0L
 REGFIT_CONSTRAINED <- 1L
 
-# The class of each result code of the C interface, by code (1 to 18).
+# The class of each result code of the C interface, by code (1 to 19).
 result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive_npr",
                     "regfit_too_few_observations", "regfit_too_many_constraints",
                     "regfit_bad_layout", "regfit_bad_leading_dimension",
@@ -29,7 +29,7 @@ result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive
                     "regfit_no_memory", "regfit_cannot_open", "regfit_bad_file",
                     "regfit_not_finite", "regfit_dependent_column",
                     "regfit_dependent_constraint", "regfit_constraint_not_met",
-                    "regfit_arithmetic_overflow")
+                    "regfit_arithmetic_overflow", "regfit_bad_equation")
 
 # The arrays of the C interface's REGFIT_ARG_* (1 to 5), by R's names.
 argument_names <- c("x", "y", "w", "C", "d")
