@@ -24,7 +24,7 @@ constexpr double unit_roundoff = 0x1p-53;
 
 // gamma_m, computed for m*u < 1/2, where it is below 2*m*u; rounded
 // upwards by a factor 1 + 4u, which covers its own three roundings.
-double gamma(double m)
+double rounding_gamma(double m)
 {
     double mu = m * unit_roundoff;
     return mu / (1.0 - mu) * (1.0 + 4.0 * unit_roundoff);
@@ -225,7 +225,7 @@ bool dependent_pivot(int npt, int npr, int nc, const double* w, const fit_matrix
     for (int k = 0; k < n; ++k) {
         double pivot = element(a, k, k);
         double s = pivot_sum(a, k);
-        double g = gamma(k + 3.0);
+        double g = rounding_gamma(k + 3.0);
         double bound = k < npr ? g * (std::fabs(pivot) + 2.0 * s) : g * s;
         if (!finite_value(pivot) || !finite_value(bound)) {
             f = at_element(finding_overflow, npr, k, pivot, 0.0);
@@ -303,8 +303,8 @@ bool unmet_constraint(int npr, int nc, const fit_matrix& a, const double* par, c
                       const double* d, fit_finding& f)
 {
     int n = npr + nc;
-    double solve_gamma = gamma(4.0 * n + 4.0);
-    double residual_gamma = gamma(2.0 * npr + 3.0);
+    double solve_gamma = rounding_gamma(4.0 * n + 4.0);
+    double residual_gamma = rounding_gamma(2.0 * npr + 3.0);
     for (int q0 = 0; q0 < nc; q0 += group) {
         int q1 = nc - q0 < group ? nc : q0 + group;
 
@@ -345,6 +345,25 @@ bool unmet_constraint(int npr, int nc, const fit_matrix& a, const double* par, c
 }
 
 } // namespace
+
+// --- Estimates the constraints fix ----------------------------------------------
+//
+// With y = L^-1 e_j, the variance under the constraints of b_j (s2 = 1) is
+// e_j' K^-1 e_j = sum over all N of y_k^2 / D_k: the first npr terms are
+// the variance without them, v_u, the rest negative (the constraint rows'
+// pivots), so that v_c = v_u - r, r >= 0, and an estimate the constraints
+// fix has r = v_u exactly.  reg_predict computes it by the two triangular
+// solves, backward stable as for the residual of a constraint above, which
+// leaves each of v_u and r with an error of at most gamma_{4N+4} of its own
+// size (the same allowance), so that rounding alone can leave a fixed
+// estimate a variance of either sign up to gamma_{4N+4} * (v_u + r) <=
+// gamma_{4N+4} * 2 v_u.  A variance under the constraints within that is
+// the constraints' zero.
+bool fixed_by_constraints(double var_constrained, double var_unconstrained, int n)
+{
+    double bound = rounding_gamma(4.0 * n + 4.0) * (2.0 * var_unconstrained);
+    return finite_value(bound) && var_constrained <= bound;
+}
 
 bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matrix& c,
                        const double* d, const double* par, const fit_matrix& a,

@@ -127,4 +127,13 @@ bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matr
                        const double* d, const double* par, const fit_matrix& a,
                        fit_finding& finding);
 
+/*
+ * fixed_by_constraints - whether the constraints fix an estimate: its
+ * variance under them (var_constrained, reg_predict of order n = npr + nc
+ * at its unit vector padded by zeros, with s2 = 1) is within the rounding
+ * bound of zero beside its variance without them (var_unconstrained, of
+ * order npr, with s2 = 1).  See diagnosis.cpp for the bound.
+ */
+bool fixed_by_constraints(double var_constrained, double var_unconstrained, int n);
+
 #endif

@@ -1,8 +1,11 @@
-// regfit_predict and regfit_covariance: reg_predict at regressor vectors
-// (or its predicted values alone, summed as it sums them) and, for the
-// covariance, at the sums and differences of unit vectors.
+// regfit_predict, regfit_covariance and regfit_fixed_parameters:
+// reg_predict at regressor vectors (or its predicted values alone, summed
+// as it sums them), for the covariance at the sums and differences of unit
+// vectors, and at the unit vectors of both orders for the estimates that
+// the constraints fix.
 #include "regfit_c/regfit_c.h"
 
+#include "datafile/diagnosis.h"
 #include "regfit/regfit.h"
 #include "regfit_c/checks.h"
 
@@ -210,6 +213,39 @@ extern "C" int regfit_covariance(int npr, int nc, int kind, const double* par, c
             cov[ii * ld + jj] = c;
             cov[jj * ld + ii] = c;
         }
+    }
+    std::free(block);
+    return REGFIT_OK;
+}
+
+extern "C" int regfit_fixed_parameters(int npr, int nc, const double* par, const double* a,
+                                       int lda, int* fixed)
+{
+    // Checks, in the documented order.
+    if (int code = check_counts(false, 0, npr, nc))
+        return code;
+    if (lda < static_cast<std::int64_t>(npr) + nc)
+        return REGFIT_BAD_LEADING_DIMENSION;
+    scratch_plan plan;
+    if (!plan_factors(npr, nc, lda, plan))
+        return REGFIT_TOO_LARGE;
+    if (!par || !a || !fixed)
+        return REGFIT_NULL_ARRAY;
+
+    factors f = {npr, nc, npr, par, nullptr, 1.0};
+    double* v;
+    char* block = take_factors(plan, f, a, lda, v);
+    if (!block)
+        return REGFIT_NO_MEMORY;
+    for (int j = 0; j < npr; ++j) {
+        double yhat, unconstrained, constrained;
+        v[j] = 1.0;
+        f.order = npr;
+        predict_at(f, v, yhat, unconstrained);
+        f.order = npr + nc;
+        predict_at(f, v, yhat, constrained);
+        v[j] = 0.0;
+        fixed[j] = nc > 0 && fixed_by_constraints(constrained, unconstrained, npr + nc) ? 1 : 0;
     }
     std::free(block);
     return REGFIT_OK;

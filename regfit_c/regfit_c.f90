@@ -161,6 +161,15 @@ module regfit_c
       integer(c_int) :: code
     end function regfit_covariance
 
+    function regfit_fixed_parameters(npr, nc, par, a, lda, fixed) &
+        bind(c, name="regfit_fixed_parameters") result(code)
+      import :: c_int, c_double
+      integer(c_int), value :: npr, nc, lda
+      real(c_double), intent(in) :: par(*), a(*)
+      integer(c_int), intent(out) :: fixed(*)
+      integer(c_int) :: code
+    end function regfit_fixed_parameters
+
     function regfit_statistics(npt, npr, y, w, s2, sumw, stats) &
         bind(c, name="regfit_statistics") result(code)
       import :: c_int, c_double

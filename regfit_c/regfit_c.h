@@ -436,6 +436,32 @@ REGFIT_C_API int regfit_covariance(int npr, int nc, int kind,
                                    double* cov, int ldcov);
 
 /*
+ * regfit_fixed_parameters - which estimates the constraints fix, after a
+ * regfit_fit that returned REGFIT_OK: those whose variance under the
+ * constraints is zero to within its rounding bound, which an estimate
+ * pinned by them (b_j = 2, or b_j = b_k with b_k pinned) has, and which
+ * therefore have no test and no interval of their own.
+ *
+ *   npr, nc (in) the counts of the fit.
+ *   par, a, lda (in) from regfit_fit.
+ *   fixed   (out) int[npr]: 1 where the variance of b_j under the
+ *           constraints, the REGFIT_CONSTRAINED variance at e_j with
+ *           s2 = 1, is at most 2 gamma_{4N+4} times its REGFIT_UNCONSTRAINED
+ *           variance, N = npr + nc, gamma_m = m u / (1 - m u), u = 2^-53:
+ *           rounding alone can leave a fixed estimate that much, of either
+ *           sign (docs/accuracy.md derives it); 0 otherwise, and 0 for
+ *           every estimate where nc = 0.  s2 takes no part: an exact fit's
+ *           estimates are told apart all the same.
+ *
+ * Checked in this order: npr and nc as regfit_fit checks them; lda; the
+ * extent of a and the scratch; par, a, fixed (REGFIT_NULL_ARRAY); the
+ * scratch storage (the row pointers of a and one vector).  2 npr
+ * predictions of orders npr and npr + nc.
+ */
+REGFIT_C_API int regfit_fixed_parameters(int npr, int nc, const double* par, const double* a,
+                                         int lda, int* fixed);
+
+/*
  * regfit_statistics - the figures of fitreport's statistics lines, computed
  * in its operations and order, so that they are its figures bit for bit.
  *

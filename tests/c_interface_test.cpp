@@ -1058,4 +1058,57 @@ TEST(CInterface, ParseConstraintSaysWhatIsWrongWithAnEquation)
               REGFIT_NULL_ARRAY);
 }
 
+// The estimates the constraints fix: where the variance under them is zero
+// to within its rounding bound, 2 gamma_{4N+4} times the variance without
+// them.  Factors of one parameter and one constraint b = d: D_0 = 1, L_10
+// = 1 and D_1 = -(1 + e) leave the variance under the constraint about e
+// beside 1 without it; with N = 2 the bound is 2 * 12u, so that e = 48u is
+// twice it and an estimate of its own, e = 12u half of it and fixed.
+TEST(CInterface, FixedParametersAreThoseWhoseConstrainedVarianceIsRoundingAlone)
+{
+    const double u = 0x1p-53;
+    for (double e : {48 * u, 12 * u}) {
+        const double par[] = {1, 0};
+        const double a[] = {1, 1, 1, -(1 + e)};
+        int fixed = -1;
+        ASSERT_EQ(regfit_fixed_parameters(1, 1, par, a, 2, &fixed), REGFIT_OK);
+        EXPECT_EQ(fixed, e < 20 * u ? 1 : 0) << e / u << "u";
+    }
+
+    // Fits: b1 = 2 fixes b1 alone; b1 - b2 = 0 and b2 = 1 fix both; b0 + b1
+    // = 3 fixes neither; no constraint fixes nothing.
+    const double x[] = {1, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 2, 1};
+    const double y[] = {1, 2, 3, 5, 4};
+    struct constrained {
+        int nc;
+        double c[6], d[2];
+        int fixed[3];
+    };
+    const constrained cases[] = {{1, {0, 1, 0}, {2}, {0, 1, 0}},
+                                 {2, {0, 1, -1, 0, 0, 1}, {0, 1}, {0, 1, 1}},
+                                 {1, {1, 1, 0}, {3}, {0, 0, 0}},
+                                 {0, {}, {}, {0, 0, 0}}};
+    for (const constrained& k : cases) {
+        int n = 3 + k.nc;
+        std::vector<double> par(size_of(n)), a(size_of(n * n)), resid(5);
+        double s2, sumw;
+        ASSERT_EQ(regfit_fit(REGFIT_ROW_MAJOR, 5, 3, k.nc, x, 3, y, nullptr, k.c, 3, k.d,
+                             par.data(), a.data(), n, resid.data(), &s2, &sumw),
+                  REGFIT_OK);
+        int fixed[3] = {-1, -1, -1};
+        ASSERT_EQ(regfit_fixed_parameters(3, k.nc, par.data(), a.data(), n, fixed), REGFIT_OK);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(fixed[j], k.fixed[j]) << "nc " << k.nc << ", b" << j;
+    }
+
+    // The checks, in their order.
+    const double par[] = {1, 0};
+    const double a[] = {1, 1, 1, -1};
+    int fixed[1];
+    EXPECT_EQ(regfit_fixed_parameters(1, 2, par, a, 3, fixed), REGFIT_TOO_MANY_CONSTRAINTS);
+    EXPECT_EQ(regfit_fixed_parameters(1, 1, par, a, 1, fixed), REGFIT_BAD_LEADING_DIMENSION);
+    EXPECT_EQ(regfit_fixed_parameters(1, 1, nullptr, a, 2, fixed), REGFIT_NULL_ARRAY);
+    EXPECT_EQ(regfit_fixed_parameters(1, 1, par, a, 2, nullptr), REGFIT_NULL_ARRAY);
+}
+
 } // namespace

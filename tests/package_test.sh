@@ -66,6 +66,7 @@ l $name/share/man/man3/regfit_covariance.3 -> regfit_c.3
 l $name/share/man/man3/regfit_diagnose.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit_work.3 -> regfit_c.3
+l $name/share/man/man3/regfit_fixed_parameters.3 -> regfit_c.3
 l $name/share/man/man3/regfit_free_problem.3 -> regfit_c.3
 l $name/share/man/man3/regfit_parse_constraint.3 -> regfit_c.3
 l $name/share/man/man3/regfit_predict.3 -> regfit_c.3
