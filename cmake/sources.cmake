@@ -4,7 +4,8 @@
 # be a folder of a library's line; a new file configures the build anew.
 # regfit_library_links(VAR LIBRARY): the other folders of LIBRARY's line,
 # the libraries it links, each the target of its name, made by a folder
-# whose sources were taken whole.
+# whose sources were taken whole (regfit_folder_target: a folder's target,
+# its name with each "/" an "_").
 include("${CMAKE_CURRENT_LIST_DIR}/key_lists.cmake")
 set(REGFIT_SOURCE_LIST "${CMAKE_CURRENT_LIST_DIR}/sources.txt")
 
@@ -38,6 +39,11 @@ function(regfit_folder_sources var)
   set(${var} "${_sources}" PARENT_SCOPE)
 endfunction()
 
+function(regfit_folder_target var folder)
+  string(REPLACE "/" "_" _target "${folder}")
+  set(${var} "${_target}" PARENT_SCOPE)
+endfunction()
+
 function(regfit_library_links var library)
   set(_folders "${REGFIT_SOURCES_${library}}")
   if(NOT library IN_LIST _folders)
@@ -45,11 +51,14 @@ function(regfit_library_links var library)
   endif()
   list(REMOVE_ITEM _folders "${library}")
   get_property(_whole GLOBAL PROPERTY REGFIT_WHOLE_FOLDERS)
+  set(_targets "")
   foreach(_folder IN LISTS _folders)
-    if(NOT TARGET "${_folder}" OR NOT _folder IN_LIST _whole)
+    regfit_folder_target(_target "${_folder}")
+    if(NOT TARGET "${_target}" OR NOT _folder IN_LIST _whole)
       message(FATAL_ERROR "cmake/sources.txt puts ${_folder}/ into ${library}, but the "
-        "build has no library ${_folder} made of that folder's sources before ${library}/")
+        "build has no library ${_target} made of that folder's sources before ${library}/")
     endif()
+    list(APPEND _targets "${_target}")
   endforeach()
-  set(${var} "${_folders}" PARENT_SCOPE)
+  set(${var} "${_targets}" PARENT_SCOPE)
 endfunction()

@@ -1,6 +1,6 @@
 // reg_predict: a prediction and its variance from the factors reg_fit left.
 #include "regfit/regfit.h"
-#include "regfit/ldlt.h"
+#include "regfit/engine/ldlt.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The L*D*L' factorization and the solves: known factors, zero and NaN pivots, what is read and written.
-#include "regfit/ldlt.h"
+#include "regfit/engine/ldlt.h"
 #include "tools/problems.h"
 
 #include <gtest/gtest.h>

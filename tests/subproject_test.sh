@@ -21,7 +21,7 @@ grep -qx 'REGFIT_BUILD_TESTS:BOOL=OFF' "$scratch/CMakeCache.txt" || fail "REGFIT
 commands=$scratch/compile_commands.json
 [ -s "$commands" ] || fail "no compile_commands.json"
 consumer=$(grep '"command".*fit_line\.cpp' "$commands")
-library=$(grep '"command".*regfit/gram\.cpp' "$commands")
+library=$(grep '"command".*regfit/engine/gram\.cpp' "$commands")
 [ -n "$consumer" ] && [ -n "$library" ] || fail "compile_commands.json lacks fit_line.cpp or gram.cpp"
 case $consumer in *-Wshadow* | *-Wconversion*) fail "regfit's warnings reach the outer project: $consumer" ;; esac
 case $library in *-Wshadow*-Wconversion*) ;; *) fail "the library is built without its warnings: $library" ;; esac

@@ -33,12 +33,11 @@ def test_setup_compiles_what_cmake_compiles_into_libregfit_c():
     if not build:
         pytest.skip("REGFIT_BUILD_DIR does not name a CMake build (the ctest case sets it)")
     compiled = []
-    for target in ("regfit/CMakeFiles/regfit_objects.dir", "datafile/CMakeFiles/datafile.dir",
-                   "regfit_c/CMakeFiles/regfit_c.dir"):
-        folder = Path(build) / target
+    for source, target in (("regfit/engine", "regfit_engine"), ("regfit", "regfit_objects"),
+                           ("datafile", "datafile"), ("regfit_c", "regfit_c")):
+        folder = Path(build) / source / "CMakeFiles" / f"{target}.dir"
         assert folder.is_dir(), folder
-        compiled += [f"{target.split('/')[0]}/{o.name[:-len('.o')]}"
-                     for o in folder.glob("*.cpp.o")]
+        compiled += [f"{source}/{o.name[:-len('.o')]}" for o in folder.glob("*.cpp.o")]
     assert sorted(setup_module_of_the_tree().sources()) == sorted(compiled)
 
 

@@ -1,6 +1,6 @@
 // The normal equations of a weighted fit.  Internal to the library.
-#ifndef REGFIT_GRAM_H
-#define REGFIT_GRAM_H
+#ifndef REGFIT_ENGINE_GRAM_H
+#define REGFIT_ENGINE_GRAM_H
 
 #include "common/ieee_double.h"
 

@@ -1,8 +1,8 @@
 // The shapes the library's kernels are built for: the lanes of a vector of
 // doubles, and the small order up to which the normal equations and the
 // solve are built as straight unrolled sequences.  Internal to the library.
-#ifndef REGFIT_KERNEL_SHAPE_H
-#define REGFIT_KERNEL_SHAPE_H
+#ifndef REGFIT_ENGINE_KERNEL_SHAPE_H
+#define REGFIT_ENGINE_KERNEL_SHAPE_H
 
 #include "common/compiler.h"
 

@@ -1,7 +1,7 @@
 // The L*D*L' factorization and the solve, each element by the operations of
 // the textbook loops in their order.
-#include "regfit/ldlt.h"
-#include "regfit/kernel_shape.h"
+#include "regfit/engine/ldlt.h"
+#include "regfit/engine/kernel_shape.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,6 +1,6 @@
 // X'WX and X'Wy, built in cache-sized chunks of rows, with vectors of doubles.
-#include "regfit/gram.h"
-#include "regfit/kernel_shape.h"
+#include "regfit/engine/gram.h"
+#include "regfit/engine/kernel_shape.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
 // Symmetric L*D*L' factorization without pivoting, and the solve with its
 // factors.  Internal to the library: not exported.
-#ifndef REGFIT_LDLT_H
-#define REGFIT_LDLT_H
+#ifndef REGFIT_ENGINE_LDLT_H
+#define REGFIT_ENGINE_LDLT_H
 
 #include "common/ieee_double.h"
 
