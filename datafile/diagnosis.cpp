@@ -217,11 +217,12 @@ double pivot_sum(const fit_matrix& a, int k)
     return s;
 }
 
-bool dependent_pivot(int npt, int npr, int nc, const double* w, const fit_matrix& a,
+// known: whether every weight is at least 0, where the caller knows (1 or
+// 0); -1 for a scan of w the first time it is needed.
+bool dependent_pivot(int npt, int npr, int nc, const double* w, int known, const fit_matrix& a,
                      fit_finding& f)
 {
     int n = npr + nc;
-    int known = -1;  // whether every weight is at least 0: -1 until it is needed
     for (int k = 0; k < n; ++k) {
         double pivot = element(a, k, k);
         double s = pivot_sum(a, k);
@@ -370,7 +371,7 @@ bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matr
                        fit_finding& finding)
 {
     finding = nothing();
-    return dependent_pivot(npt, npr, nc, w, a, finding) ||
+    return dependent_pivot(npt, npr, nc, w, -1, a, finding) ||
            solution_not_finite(npr, nc, par, finding) ||
            unmet_constraint(npr, nc, a, par, c, d, finding);
 }
@@ -390,4 +391,25 @@ void diagnose_fit(int npt, int npr, int nc, int result, const double* w, const d
         return;
     }
     diagnose_solution(npt, npr, nc, w, c, d, par, a, finding);
+}
+
+void diagnose_sums(int npr, int nc, int result, const fit_finding& data, bool weights_not_negative,
+                   const fit_matrix& c, const double* d, const double* par, const fit_matrix& a,
+                   fit_finding& finding)
+{
+    finding = nothing();
+    if (scan_constraints(npr, nc, c, d, finding))
+        return;
+    if (data.kind != finding_none) {
+        finding = data;
+        return;
+    }
+    if (result != 0) {
+        zero_pivot(npr, nc, a, finding);
+        return;
+    }
+    if (dependent_pivot(0, npr, nc, nullptr, weights_not_negative ? 1 : 0, a, finding) ||
+        solution_not_finite(npr, nc, par, finding))
+        return;
+    unmet_constraint(npr, nc, a, par, c, d, finding);
 }

@@ -128,6 +128,26 @@ bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matr
                        fit_finding& finding);
 
 /*
+ * diagnose_sums - diagnose_fit for a fit from sums accumulated over the
+ * observations in passes (the C interface's accumulators), where the data
+ * are no longer at hand: what a scan of them would find was kept as they
+ * went by.
+ *
+ *   npr, nc, result, c, d, par, a (in) as for diagnose_fit.
+ *   data     (in) the first value of x, y or w that is not finite, as the
+ *            scan of diagnose_fit orders them (every weight and regressor
+ *            before any observation); kind finding_none where all are
+ *            finite.  Its row may be any index the caller gives rows.
+ *   weights_not_negative (in) whether every weight is at least 0.
+ *   finding  (out) what diagnose_fit finds for the same data, factors and
+ *            solution (a scan of the data finds the same value where s2 or
+ *            sumw is not finite, and there is none to find where they are).
+ */
+void diagnose_sums(int npr, int nc, int result, const fit_finding& data, bool weights_not_negative,
+                   const fit_matrix& c, const double* d, const double* par, const fit_matrix& a,
+                   fit_finding& finding);
+
+/*
  * fixed_by_constraints - whether the constraints fix an estimate: its
  * variance under them (var_constrained, reg_predict of order n = npr + nc
  * at its unit vector padded by zeros, with s2 = 1) is within the rounding

@@ -96,7 +96,8 @@ void lower_tiled(int npr, const double* w, double** x, int k0, int k1, double** 
 // row i of the triangle takes its columns 0..i a vector at a time (lanes
 // past i, upper-triangle or padding, are summed and thrown away), and the
 // running sums of X'Wy and of the triangle stay on the stack, the loops
-// unrolled.
+// unrolled: they start from par and the lower triangle of a, and go back
+// there at the end.
 
 template <int n>
 void build_small(int npt, const double* w, const double* y, double** x, double* par,
@@ -104,8 +105,15 @@ void build_small(int npt, const double* w, const double* y, double** x, double* 
 {
     constexpr std::size_t rows = n;
     constexpr std::size_t vecs = (rows + lanes - 1) / lanes;
-    vec sums[rows][vecs] = {};
-    double xty[rows] = {};
+    vec sums[rows][vecs];
+    double xty[rows];
+    for (int i = 0; i < n; ++i) {
+        xty[i] = par[i];
+        double row[vecs * lanes] = {};
+        for (int j = 0; j <= i; ++j)
+            row[j] = a[i][j];
+        std::memcpy(sums[i], row, sizeof row);
+    }
     double padded[vecs * lanes] = {};
     for (int k = 0; k < npt; ++k) {
         const double* xk = x[k];
@@ -143,30 +151,15 @@ void build_small_of(int n, int npt, const double* w, const double* y, double** x
     ((n == orders + 1 ? build_small<orders + 1>(npt, w, y, x, par, a) : void()), ...);
 }
 
-// The upper triangle: the same sums of the same products.
-void mirror(int npr, double** a)
-{
-    for (int i = 1; i < npr; ++i)
-        for (int j = 0; j < i; ++j)
-            a[j][i] = a[i][j];
-}
-
 } // namespace
 
-void gram_build(int npt, int npr, const double* w, const double* y, double** x,
-                double* par, double** a)
+void gram_accumulate(int npt, int npr, const double* w, const double* y, double** x,
+                     double* par, double** a)
 {
     if (npr <= small_order) {
         build_small_of(npr, npt, w, y, x, par, a, std::make_integer_sequence<int, small_order>());
-        mirror(npr, a);
         return;
     }
-    for (int i = 0; i < npr; ++i) {
-        par[i] = 0.0;
-        for (int j = 0; j <= i; ++j)
-            a[i][j] = 0.0;
-    }
-
     int chunk = chunk_rows(npr);
     for (int k0 = 0; k0 < npt; k0 += chunk) {
         int k1 = npt - k0 < chunk ? npt : k0 + chunk;
@@ -182,5 +175,28 @@ void gram_build(int npt, int npr, const double* w, const double* y, double** x,
 
         lower_tiled(npr, w, x, k0, k1, a);
     }
-    mirror(npr, a);
+}
+
+void gram_clear(int npr, double* par, double** a)
+{
+    for (int i = 0; i < npr; ++i) {
+        par[i] = 0.0;
+        for (int j = 0; j <= i; ++j)
+            a[i][j] = 0.0;
+    }
+}
+
+void gram_mirror(int npr, double** a)
+{
+    for (int i = 1; i < npr; ++i)
+        for (int j = 0; j < i; ++j)
+            a[j][i] = a[i][j];
+}
+
+void gram_build(int npt, int npr, const double* w, const double* y, double** x,
+                double* par, double** a)
+{
+    gram_clear(npr, par, a);
+    gram_accumulate(npt, npr, w, y, x, par, a);
+    gram_mirror(npr, a);
 }

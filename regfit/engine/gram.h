@@ -26,4 +26,31 @@
 void gram_build(int npt, int npr, const double* w, const double* y, double** x,
                 double* par, double** a);
 
+/*
+ * gram_accumulate - the sums of gram_build continued over npt more
+ * observations: par[i] and a[i][j] for j <= i hold running sums on entry
+ * (of the observations before these) and on return, each advanced by the
+ * products of these rows in ascending k, as gram_build advances them.  The
+ * upper triangle is neither read nor written.  So the rows of a design fed
+ * chunk after chunk, in order, give gram_build's sums of all of them, bit
+ * for bit, whatever the chunks: gram_build is gram_clear, gram_accumulate
+ * over every row, then gram_mirror.  Allocates nothing.
+ */
+void gram_accumulate(int npt, int npr, const double* w, const double* y, double** x,
+                     double* par, double** a);
+
+/*
+ * gram_clear - par[0..npr-1] and the lower triangle of the leading npr x
+ * npr block of a (the diagonal included) set to zero: the sums of no
+ * observation.
+ */
+void gram_clear(int npr, double* par, double** a);
+
+/*
+ * gram_mirror - the upper triangle of the leading npr x npr block of a
+ * copied from the lower: the same sums of the same products, since
+ * multiplication commutes.
+ */
+void gram_mirror(int npr, double** a);
+
 #endif
