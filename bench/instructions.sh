@@ -5,12 +5,15 @@
 # so gives the same figure on a busy machine.  For each workload it prints
 # the total, the count per observation and the instructions per
 # observation of each function (its own, not those of what it calls).
-# The workloads hold the same values written four ways:
+# The first four workloads hold the same values written four ways:
 #   w1   as few decimals as they have (gen_data's decimals)
 #   w4   every digit of a round trip, "%.17g" (g17)
 #   w4e  the same as "%.17e" (e17)
 #   w5   huge magnitudes, regressors about 1e41 and observations about
 #        1e146, as "%.17g" (huge)
+# and the fifth huge values of another kind:
+#   w5e  regressors drawn at about 1e41 with seventeen digits each, and
+#        observations about 1e146, every real as "%.16e" (huge17)
 #
 # usage: bench/instructions.sh [ROWS [WORKLOAD...]]   (default 100000, all)
 # Environment: BUILD (build folder, default build-bench).
@@ -19,7 +22,7 @@ cd "$(dirname "$0")/.."
 rows=${1:-100000}
 shift $(( $# > 0 ? 1 : 0 ))
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(w1 w4 w4e w5)
+[ ${#workloads[@]} -gt 0 ] || workloads=(w1 w4 w4e w5 w5e)
 build=${BUILD:-build-bench}
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
@@ -31,7 +34,7 @@ mkdir -p "$data"
 
 form() {  # WORKLOAD -> gen_data's form
   case $1 in
-    w1) echo decimals ;; w4) echo g17 ;; w4e) echo e17 ;; w5) echo huge ;;
+    w1) echo decimals ;; w4) echo g17 ;; w4e) echo e17 ;; w5) echo huge ;; w5e) echo huge17 ;;
     *) echo "unknown workload $1" >&2; exit 2 ;;
   esac
 }

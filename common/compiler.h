@@ -147,15 +147,15 @@ inline std::uint64_t byte_swap_64(std::uint64_t x)
 // --- Vectors of lanes -----------------------------------------------------
 
 // vector_of<T, n>: n lanes of T (double, or unsigned char), with lane-wise
-// +, * (between vectors, or with a T on either side, which every lane
-// takes), +=, and ones_where_equal; lane(v, i) reads lane i.  Value-
-// initialised ({}) every lane is zero, and the bytes are the n values in
-// order, so memcpy moves a vector to and from an array of n T.  Each lane
-// of an operation is the scalar operation on that lane's values: with GCC's
-// vector extensions the target's vector instructions where it has them (a
-// vector wider than the machine's is lowered into several of its own), in
-// the fallback, plain_vector, a loop.  plain_vector is defined in every
-// build, so that a test can hold the two to each other.
+// +, - and * (between vectors; * also with a T on either side, which every
+// lane takes), / by a T, +=, and ones_where_equal; lane(v, i) reads lane
+// i.  Value-initialised ({}) every lane is zero, and the bytes are the n
+// values in order, so memcpy moves a vector to and from an array of n T.
+// Each lane of an operation is the scalar operation on that lane's values:
+// with GCC's vector extensions the target's vector instructions where it
+// has them (a vector wider than the machine's is lowered into several of
+// its own), in the fallback, plain_vector, a loop.  plain_vector is defined
+// in every build, so that a test can hold the two to each other.
 
 template <typename T, int n>
 struct plain_vector {
@@ -185,6 +185,15 @@ inline plain_vector<T, n>& operator+=(plain_vector<T, n>& u, const plain_vector<
 }
 
 template <typename T, int n>
+inline plain_vector<T, n> operator-(const plain_vector<T, n>& u, const plain_vector<T, n>& v)
+{
+    plain_vector<T, n> r;
+    for (int i = 0; i < n; ++i)
+        r.values[i] = static_cast<T>(u.values[i] - v.values[i]);
+    return r;
+}
+
+template <typename T, int n>
 inline plain_vector<T, n> operator*(const plain_vector<T, n>& u, const plain_vector<T, n>& v)
 {
     plain_vector<T, n> r;
@@ -208,6 +217,15 @@ inline plain_vector<T, n> operator*(const plain_vector<T, n>& v, T s)
     plain_vector<T, n> r;
     for (int i = 0; i < n; ++i)
         r.values[i] = static_cast<T>(v.values[i] * s);
+    return r;
+}
+
+template <typename T, int n>
+inline plain_vector<T, n> operator/(const plain_vector<T, n>& v, T s)
+{
+    plain_vector<T, n> r;
+    for (int i = 0; i < n; ++i)
+        r.values[i] = static_cast<T>(v.values[i] / s);
     return r;
 }
 

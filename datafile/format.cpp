@@ -69,26 +69,50 @@ inline char* put_small_whole(char* p, std::uint32_t n)
     return p + 4 - zeros;
 }
 
+// The nine digits of n < 10^9, leading zeros included, at p.
+inline void put_nine_digits(char* p, std::uint32_t n)
+{
+    std::uint32_t first = n / 100000000;
+    *p = static_cast<char>('0' + first);
+    store_first_low(p + 1, eight_digits(n - 100000000 * first));
+}
+
+// Writes n < 10^9 in as many digits as it needs and returns the end: its
+// nine digits without their leading zeros, which are the low bytes of the
+// word of the first eight digits (first lowest) that are '0' (all eight of
+// them for n < 10, the ninth digit staying), moved with one copy of nine
+// bytes; the bytes past the end are written over next.
+inline char* put_top_limb(char* p, std::uint32_t n)
+{
+    char digits[24] = {};
+    put_nine_digits(digits, n);
+    std::uint64_t first = load_first_low(digits) ^ 0x3030303030303030ULL;
+    int zeros = (count_trailing_zeros_64(first | std::uint64_t(1) << 63) >> 3) + (first == 0);
+    std::memcpy(p, digits + zeros, 9);
+    return p + 9 - zeros;
+}
+
 // Writes n in as many digits as it needs and returns the end, for n >= 10^4
-// on the usual path and any n on the exact ones.  Kept out of line, so that
-// the usual path stays short.
+// on the usual path and any n on the exact ones: the parts of n in base
+// 10^9, the first without its leading zeros.  Kept out of line, so that the
+// usual path stays short; it may write 8 bytes past the end it returns.
 REGFIT_NOINLINE char* put_large_whole(char* p, std::uint64_t n)
 {
-    char digits[20];
-    char* q = digits + sizeof digits;
-    for (; n >= 100; n /= 100) {
-        q -= 2;
-        std::memcpy(q, digit_pairs + 2 * (n % 100), 2);
-    }
-    if (n >= 10) {
-        q -= 2;
-        std::memcpy(q, digit_pairs + 2 * n, 2);
+    const std::uint64_t base = 1000000000u;
+    if (n < base)
+        return put_top_limb(p, static_cast<std::uint32_t>(n));
+    std::uint64_t high = n / base;
+    std::uint32_t low = static_cast<std::uint32_t>(n - high * base);
+    if (high < base) {
+        p = put_top_limb(p, static_cast<std::uint32_t>(high));
     } else {
-        *--q = static_cast<char>('0' + n);
+        std::uint64_t top = high / base;  // below 19
+        p = put_top_limb(p, static_cast<std::uint32_t>(top));
+        put_nine_digits(p, static_cast<std::uint32_t>(high - top * base));
+        p += 9;
     }
-    std::size_t width = static_cast<std::size_t>(digits + sizeof digits - q);
-    std::memcpy(p, q, width);
-    return p + width;
+    put_nine_digits(p, low);
+    return p + 9;
 }
 
 // Writes '.' and the d digits of f < 10^d and returns the end: one
@@ -200,14 +224,6 @@ char* put_scaled_wide(char* p, words n)
     return put_fraction<d>(p, fraction);
 }
 
-// The nine digits of n < 10^9, leading zeros included, at p.
-inline void put_nine_digits(char* p, std::uint32_t n)
-{
-    std::uint32_t first = n / 100000000;
-    *p = static_cast<char>('0' + first);
-    store_first_low(p + 1, eight_digits(n - 100000000 * first));
-}
-
 // Writes the whole number m * 2^k with d zero decimals, for m < 2^53 and
 // 11 < k <= 971 (at least 2^64 when m >= 2^52), and returns the end.  With
 // k = 7 j + r, x = m * 2^r < 2^59 < 10^18 is two limbs a0, a1 in base 10^9,
@@ -243,7 +259,7 @@ char* put_whole_times_power_of_two(char* p, std::uint64_t m, int k)
     int top = n + 1;
     while (limb[top] == 0)
         --top;
-    p = put_large_whole(p, limb[top]);
+    p = put_top_limb(p, limb[top]);
     for (int i = top - 1; i >= 0; --i, p += 9)
         put_nine_digits(p, limb[i]);
     return put_fraction<d>(p, 0);
@@ -344,4 +360,9 @@ char* format_lf(char* p, double v)
 char* format_9lf(char* p, double v)
 {
     return fixed<9>(p, v);
+}
+
+char* format_whole(char* p, std::uint64_t n)
+{
+    return put_large_whole(p, n);
 }

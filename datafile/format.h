@@ -20,4 +20,10 @@ constexpr int format_fixed_max = 330;
 char* format_lf(char* p, double v);
 char* format_9lf(char* p, double v);
 
+// Write the whole number n at p as "%llu" prints it and return the end; p
+// must have format_whole_max bytes of room (a few past the end may be
+// written over).
+constexpr int format_whole_max = 32;
+char* format_whole(char* p, std::uint64_t n);
+
 #endif

@@ -105,7 +105,7 @@ void put_int(output& out, int v)
 void put_count(output& out, std::uint64_t v)
 {
     reserve(out);
-    out.pos = std::to_chars(out.pos, out.end, v).ptr;
+    out.pos = format_whole(out.pos, v);
 }
 
 void counter_start(decimal_counter& c)

@@ -1,8 +1,10 @@
-// The program's calls of the library's reg_fit and reg_predict, which the
-// page's build of the program also hands to the page's hooks.
+// The program's calls of the library's reg_fit and reg_predict, and of the
+// engine's batch of predictions, which the page's build of the program also
+// hands to the page's hooks.
 #ifndef FITREPORT_CALLS_H
 #define FITREPORT_CALLS_H
 
+#include "regfit/engine/predict_batch.h"
 #include "regfit/regfit.h"
 
 // FITREPORT_PAGE_HOOKS is defined only where web/CMakeLists.txt compiles the
@@ -17,7 +19,8 @@ extern "C" {
 void page_before_fit(int npt, int npr, int nc, const double* w, const double* y);
 // (in) result: what reg_fit returned; y: the npt residuals it left; s2, sumw.
 void page_after_fit(int result, int npt, const double* y, double s2, double sumw);
-// (in) yhat, variance: what one reg_predict call gave.
+// (in) yhat, variance: what one reg_predict call gave, or the batch for
+// one row.
 void page_prediction(double yhat, double variance);
 }
 #endif
@@ -43,6 +46,19 @@ inline void call_reg_predict(int n, double* x, double* par, double** a, double s
     reg_predict(n, x, par, a, s2, yhat, var);
 #if defined(FITREPORT_PAGE_HOOKS)
     page_prediction(yhat, var);
+#endif
+}
+
+// predict_batch (regfit/engine/predict_batch.h), which the program links
+// statically, hidden as in the library: the same arguments.  The page is
+// handed each row's prediction in turn, as from reg_predict row by row.
+inline void call_predict_batch(int n, int rows, double* const* x, double* par, double** a,
+                               double s2, double* yhat, double* var, double* work)
+{
+    predict_batch(n, rows, x, par, a, s2, yhat, var, work);
+#if defined(FITREPORT_PAGE_HOOKS)
+    for (int k = 0; k < rows; ++k)
+        page_prediction(yhat[k], var[k]);
 #endif
 }
 

@@ -6,6 +6,8 @@
 #include "fitreport/calls.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 
 bool print_parameters(output& out, storage& s, double s2)
 {
@@ -47,30 +49,81 @@ bool print_statistics(output& out, const storage& s, const fit_sums& sums)
     return statistics_are_result(st.r_sq, st.reg_ms, st.f, st.res_stdev);
 }
 
+namespace {
+
+// The line of one observation: its number, residual, fitted value,
+// variance and standard error; its mark added in.
+inline void print_observation_line(output& out, observation_lines& lines, double residual,
+                                   double yhat, double var)
+{
+    double se = std::sqrt(var);
+    lines.marks = lines.marks + observation_mark(residual, yhat, se);
+    put_counter(out, lines.index);
+    put_literal(out, ": y = ");
+    put_lf(out, residual);
+    put_char(out, ' ');
+    put_lf(out, yhat);
+    put_char(out, ' ');
+    put_lf(out, var);
+    put_char(out, ' ');
+    put_lf(out, se);
+    put_char(out, '\n');
+    counter_step(lines.index);
+}
+
+// Rows predicted by one call of the batch, then printed: whole batches.
+constexpr int rows_per_call = 8 * predict_batch_rows;
+
+} // namespace
+
+void observation_lines_start(observation_lines& lines)
+{
+    counter_start(lines.index);
+    lines.marks = 0.0;
+}
+
+void print_observation_rows(output& out, observation_lines& lines, int rows, const double* y,
+                            double* const* x, int npr, double* par, double** a, double s2)
+{
+    // Orders above the small ones solve in scratch; where none can be had,
+    // each row goes to reg_predict, whose own scratch is missing too then.
+    std::size_t work_doubles = rows > 0 ? predict_batch_work(npr) : 0;
+    double* work = nullptr;
+    if (work_doubles > 0) {
+        if (work_doubles <= static_cast<std::size_t>(-1) / sizeof(double))
+            work = static_cast<double*>(std::malloc(sizeof(double) * work_doubles));
+        if (!work) {
+            for (int k = 0; k < rows; ++k) {
+                double yhat, var;
+                call_reg_predict(npr, x[k], par, a, s2, yhat, var);
+                print_observation_line(out, lines, y[k], yhat, var);
+            }
+            return;
+        }
+    }
+    for (int k0 = 0; k0 < rows; k0 += rows_per_call) {
+        int count = rows - k0 < rows_per_call ? rows - k0 : rows_per_call;
+        double yhat[rows_per_call], var[rows_per_call];
+        call_predict_batch(npr, count, x + k0, par, a, s2, yhat, var, work);
+        for (int q = 0; q < count; ++q)
+            print_observation_line(out, lines, y[k0 + q], yhat[q], var[q]);
+    }
+    std::free(work);
+}
+
+bool observation_lines_are_result(const observation_lines& lines)
+{
+    return marks_are_result(lines.marks);
+}
+
 bool print_observations(output& out, const storage& s, double s2)
 {
-    // Residual, fitted value, its variance and standard error.
-    double marks = 0.0;
-    decimal_counter index_text;
-    counter_start(index_text);
-    for (int k = 0; k < s.npt; ++k, counter_step(index_text)) {
-        double yhat, var;
-        call_reg_predict(s.npr, s.x[k], s.par, s.a, s2, yhat, var);
-        double residual = s.y[k];
-        double se = std::sqrt(var);
-        marks = marks + observation_mark(residual, yhat, se);
-        put_counter(out, index_text);
-        put_literal(out, ": y = ");
-        put_lf(out, residual);
-        put_char(out, ' ');
-        put_lf(out, yhat);
-        put_char(out, ' ');
-        put_lf(out, var);
-        put_char(out, ' ');
-        put_lf(out, se);
-        put_char(out, '\n');
-    }
-    return marks_are_result(marks);
+    // Residual, fitted value, its variance and standard error: all rows as
+    // one chunk.
+    observation_lines lines;
+    observation_lines_start(lines);
+    print_observation_rows(out, lines, s.npt, s.y, s.x, s.npr, s.par, s.a, s2);
+    return observation_lines_are_result(lines);
 }
 
 bool print_report(output& out, storage& s, const fit_sums& sums)

@@ -84,7 +84,11 @@ void vectors_of_doubles_are_their_lanes()
         expect_same_lanes<n>(u * v, pu * pv);
         expect_same_lanes<n>(s * u, s * pu);
         expect_same_lanes<n>(u * s, pu * s);
+        expect_same_lanes<n>(u - v, pu - pv);
+        expect_same_lanes<n>(u / s, pu / s);
         expect_same_lanes<n>((s * u) * b[0] + v, (s * pu) * b[0] + pv);  // as the kernels use it
+        expect_same_lanes<n>(u - v * s, pu - pv * s);                    // as the solves use it
+        expect_same_lanes<n>(u / s - s * v, pu / s - s * pv);
         vector_of<double, n> zero = {};
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(bits(lane(zero, i)), 0u);

@@ -180,6 +180,62 @@ TEST(Output, NumbersPrintAsPrintfOnRandomValues)
     }
 }
 
+// put_count as "%llu" prints it.
+std::string whole_disagreement(std::uint64_t v)
+{
+    char buf[2 * output_item_max];
+    output out;
+    output_discard(out, buf, sizeof buf);
+    put_count(out, v);
+    std::string ours(out.buf, out.pos);
+    char theirs[32];
+    std::snprintf(theirs, sizeof theirs, "%llu", static_cast<unsigned long long>(v));
+    return ours == theirs ? "" : "printed " + ours + ", by printf " + theirs;
+}
+
+// Whole numbers are written as parts of nine digits, each from one product
+// and a product for every two digits after it, the first part without its
+// leading zeros: every number of up to six digits, then parts whose digits
+// change at each place (a first digit of 0 to 9 and the rest next to a power
+// of ten, or on half of it) in each of the three parts, and random ones.
+TEST(Output, WholeNumbersPrintAsPrintf)
+{
+    for (std::uint64_t v = 0; v < 1000000; ++v)
+        ASSERT_EQ(whole_disagreement(v), "") << v;
+    std::vector<std::uint64_t> parts;
+    const std::uint64_t near[] = {0,      1,       9,        10,       99,       100,     999,
+                                  1000,   9999,    10000,    99999,    100000,   999999,  1000000,
+                                  9999999, 10000000, 49999999, 50000000, 99999999};
+    for (std::uint64_t first = 0; first < 10; ++first)
+        for (std::uint64_t rest : near)
+            parts.push_back(first * 100000000 + rest);
+    const std::uint64_t e9 = 1000000000, e18 = e9 * e9;
+    for (std::uint64_t part : parts) {
+        ASSERT_EQ(whole_disagreement(part), "") << part;
+        ASSERT_EQ(whole_disagreement(e9 + part), "") << part;          // the last of two parts
+        ASSERT_EQ(whole_disagreement(part * e9 + 7), "") << part;      // the first of two
+        ASSERT_EQ(whole_disagreement(e18 + part * e9 + part), "") << part;  // the middle of three
+        for (std::uint64_t top : {1, 9, 10, 17, 18}) {
+            if (top < 18 || part < 446744073) {
+                ASSERT_EQ(whole_disagreement(top * e18 + part), "") << top << ' ' << part;
+            }
+        }
+    }
+    for (int k = 0; k < 20; ++k) {
+        std::uint64_t p = 1;
+        for (int i = 0; i < k; ++i)
+            p *= 10;
+        for (std::uint64_t v : {p - 1, p, p + 1})
+            ASSERT_EQ(whole_disagreement(v), "") << v;
+    }
+    ASSERT_EQ(whole_disagreement(~std::uint64_t(0)), "");
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t v = rng() >> (rng() % 64);
+        ASSERT_EQ(whole_disagreement(v), "") << v;
+    }
+}
+
 TEST(Output, IntegersPrintAsPrintf)
 {
     for (int v : {0, -1, 7, 10, 99999, -2147483647 - 1, 2147483647}) {

@@ -9,10 +9,10 @@
 # (gen_data's constraints tie each parameter to up to 3 times the next, so
 # that 40 of them chain factors up to 3^39 and leave the system singular to
 # working precision: its last pivot is about -1.5e-27 exactly, where the
-# factorization gives -1.3e-19).  Three shapes write their reals with every digit
-# ("%.17g", "%.17e") and at huge magnitudes (gen_data's forms).  printf
-# prints a NaN with its sign bit, the program prints "nan" whatever the
-# sign: the baseline's "-nan" is read as "nan".
+# factorization gives -1.3e-19).  Four shapes write their reals with every
+# digit ("%.17g", "%.17e") and at huge magnitudes of two kinds (gen_data's
+# forms).  printf prints a NaN with its sign bit, the program prints "nan"
+# whatever the sign: the baseline's "-nan" is read as "nan".
 # REGFIT_LAUNCHER, if set, is the command that runs the programs (an
 # emulator), its words separated by "|"; with "host", GEN_DATA and BASELINE
 # are this machine's and run without it.
@@ -25,7 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for case in "20000 10 2 1:0" "600 57 7 2:0" "3000 23 0 3:0" "41 40 40 4:4" "5 1 1 5:0" \
             "400 270 3 6:0" "5000 10 2 7 g17:0" "2000 12 1 8 e17:0" "1000 10 2 9 huge:0" \
-            "2 2 0 4:4"; do
+            "1000 10 2 10 huge17:0" "2 2 0 4:4"; do
   shape=${case%:*} want=${case##*:}
   # shellcheck disable=SC2086
   "${tools[@]}" "$gen" $shape >"$scratch/data"

@@ -12,6 +12,10 @@
 //   huge      "%.17g" of the regressors but the first times 1e39 and of the
 //             observations times 1e144 (each one IEEE product), about 1e41
 //             and 1e146; the weights and the constraints as in g17
+//   huge17    every real as "%.16e", 17 significant digits, with the
+//             regressors but the first drawn at about 1e41, seventeen
+//             digits each, and the observations the model at about 1e146
+//             with noise of seventeen digits about 1e145
 // Every form but the first needs a printf exact to 17 digits, as the C
 // libraries of glibc and MinGW-w64 are.
 #include "tools/random_numbers.h"
@@ -35,7 +39,7 @@ whole below(std::uint64_t& s, whole n)
     return static_cast<whole>(random_below(s, static_cast<std::uint64_t>(n)));
 }
 
-enum form { decimals, g17, e17, huge };
+enum form { decimals, g17, e17, huge, huge17 };
 
 // Writes the decimal m / 10^places, with its sign.
 void put_decimal(std::FILE* f, whole m, int places)
@@ -51,6 +55,12 @@ void put_decimal(std::FILE* f, whole m, int places)
         std::fprintf(f, "%s%" PRId64 ".%0*" PRId64, m < 0 ? "-" : "", units, places, part);
 }
 
+// Writes v as the form writes its reals.
+void put_double(std::FILE* f, form how, double v)
+{
+    std::fprintf(f, how == e17 ? "%.17e" : how == huge17 ? "%.16e" : "%.17g", v);
+}
+
 // Writes the real m / 10^places in the form, times scale for the huge one:
 // m and 10^places are exact doubles, so their quotient is the double nearest
 // the decimal, the one a reader of the decimal gets.
@@ -64,23 +74,33 @@ void put_real(std::FILE* f, form how, whole m, int places, double scale = 1.0)
     double v = static_cast<double>(m) / power;
     if (how == huge)
         v *= scale;
-    std::fprintf(f, how == e17 ? "%.17e" : "%.17g", v);
+    put_double(f, how, v);
+}
+
+// A real of seventeen significant digits, either sign, about 10^(16 + e):
+// a whole number of seventeen digits times power_of_ten, 10^e, each step
+// one IEEE operation.
+double seventeen_digits(std::uint64_t& s, double power_of_ten)
+{
+    whole digits = 10000000000000000 + below(s, 90000000000000000);
+    double v = static_cast<double>(digits) * power_of_ten;
+    return below(s, 2) != 0 ? -v : v;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* names[] = {"decimals", "g17", "e17", "huge"};
+    const char* names[] = {"decimals", "g17", "e17", "huge", "huge17"};
     form how = decimals;
     if (argc == 6) {
         int i = 0;
-        while (i < 4 && std::strcmp(argv[5], names[i]) != 0)
+        while (i < 5 && std::strcmp(argv[5], names[i]) != 0)
             ++i;
         how = static_cast<form>(i);
     }
-    if ((argc != 5 && argc != 6) || how > huge) {
-        std::printf("usage: gen_data NPT NPR NC SEED [decimals|g17|e17|huge]\n");
+    if ((argc != 5 && argc != 6) || how > huge17) {
+        std::printf("usage: gen_data NPT NPR NC SEED [decimals|g17|e17|huge|huge17]\n");
         return 2;
     }
     whole npt = std::strtoll(argv[1], nullptr, 10);
@@ -99,7 +119,27 @@ int main(int argc, char** argv)
 
     std::fprintf(f, "%" PRId64 " %d %d\n", npt, npr, nc);
     std::vector<whole> x(static_cast<std::size_t>(npr));
-    for (whole k = 0; k < npt; ++k) {
+    std::vector<double> drawn(static_cast<std::size_t>(npr));
+    for (whole k = 0; k < npt && how == huge17; ++k) {
+        // x drawn at about 1e41, y = (b / 1000) . x * 1e105 about 1e146, in
+        // doubles, plus the noise.
+        double fit = 0.0;
+        for (int j = 0; j < npr; ++j) {
+            double xj = j == 0 ? 1.0 : seventeen_digits(s, 1e25);
+            drawn[static_cast<std::size_t>(j)] = xj;
+            fit = fit + static_cast<double>(b[static_cast<std::size_t>(j)]) * xj;
+        }
+        double y = fit / 1000.0 * 1e105 + seventeen_digits(s, 1e129);
+        put_real(f, how, 500 + below(s, 1501), 3);
+        std::fputc(' ', f);
+        put_double(f, how, y);
+        for (int j = 0; j < npr; ++j) {
+            std::fputc(' ', f);
+            put_double(f, how, drawn[static_cast<std::size_t>(j)]);
+        }
+        std::fputc('\n', f);
+    }
+    for (whole k = 0; k < npt && how != huge17; ++k) {
         // x in ten-thousandths, y in hundredths of a thousandth.
         whole fit = 0;
         for (int j = 0; j < npr; ++j) {
