@@ -40,6 +40,7 @@ DEPENDENT_COLUMN = 15
 DEPENDENT_CONSTRAINT = 16
 CONSTRAINT_NOT_MET = 17
 ARITHMETIC_OVERFLOW = 18
+BAD_EQUATION = 19
 ARG_X = 1
 ARG_Y = 2
 ARG_W = 3
@@ -133,6 +134,10 @@ read_problem = _declare("regfit_read_problem", _int, ctypes.c_char_p, _problem_p
 read_problem_text = _declare("regfit_read_problem_text", _int, ctypes.c_char_p, _size,
                              _problem_ptr, ctypes.c_char_p, _size)
 free_problem = _declare("regfit_free_problem", None, _problem_ptr)
+fixed_parameters = _declare("regfit_fixed_parameters", _int, _int, _int, _ptr, _ptr, _int, _ptr)
+# names: the address of an array of npr char pointers.
+parse_constraint = _declare("regfit_parse_constraint", _int, ctypes.c_char_p, _int, _ptr, _ptr,
+                            _ptr, ctypes.c_char_p, _size)
 
 LIBRARY_VERSION = version().decode("ascii")
 

@@ -25,8 +25,9 @@ from .errors import (ArithmeticOverflowError, ConstraintNotMetError, NoMemoryErr
 STATUS_REPORT, STATUS_NO_FIT, STATUS_FAILED, STATUS_DATA_LEFT, STATUS_NOT_A_RESULT = 0, 1, 2, 3, 4
 
 # The statistics lines: their names here, in the report, and of FitResult.
-STATISTICS = (("rsq", "R-sq", "rsquared"), ("reg_ms", "Reg. MS", "mse_model"),
-              ("f", "F", "fvalue"), ("res_ms", "Res. MS", "mse_resid"),
+STATISTICS = (("rsq", "R-sq", "rsquared_uncentered"),
+              ("reg_ms", "Reg. MS", "mse_model_uncentered"),
+              ("f", "F", "fvalue_uncentered"), ("res_ms", "Res. MS", "res_ms"),
               ("res_stdev", "Res.Stdev.", "res_stdev"))
 
 

@@ -231,6 +231,13 @@ class RegfitWarning(UserWarning):
     meant."""
 
 
+class NonpositiveDfWarning(RegfitWarning):
+    """The fit has no residual degrees of freedom: W - npr + nc is zero or
+    below, to the rounding of the weight total W (weights that sum to npr,
+    or inverse-variance weights passed as frequency weights).  Its
+    estimates stand, its standard errors, tests and intervals are NaN."""
+
+
 ERRORS = {cls.code: cls for cls in (
     SingularError, NegativeNcError, NonpositiveNprError, TooFewObservationsError,
     TooManyConstraintsError, BadLayoutError, BadLeadingDimensionError, BadArgumentError,

@@ -27,6 +27,13 @@ GOLDEN = TREE / "tests" / "bindings" / "golden"
 LAUNCHER = [word for word in os.environ.get("REGFIT_LAUNCHER", "").split("|") if word]
 
 
+def pytest_configure(config):
+    # Several problems of the test suite have no residual degrees of freedom
+    # (exact fits, weights that sum to npr), whose NonpositiveDfWarning
+    # test_inference.py records and checks; elsewhere it is expected.
+    config.addinivalue_line("filterwarnings", "ignore::regfit.NonpositiveDfWarning")
+
+
 def run(program, *args, **options):
     """subprocess.run of a program of the tests' machine, under the launcher."""
     return subprocess.run(LAUNCHER + [str(program), *map(str, args)], **options)
@@ -81,7 +88,7 @@ def figures(result):
         out[f"multiplier[{q}]"] = bits(result.multipliers[q])
     out["s2"], out["sumw"] = bits(result.s2), bits(result.sumw)
     for j in range(npr):
-        out[f"se[{j}]"] = bits(result.bse[j])
+        out[f"se[{j}]"] = bits(result.bse_unconstrained[j])
     for j in range(npr):
         out[f"se_constrained[{j}]"] = bits(result.bse_constrained[j])
     for name, kind in (("cov", "unconstrained"), ("cov_constrained", "constrained")):
@@ -90,8 +97,8 @@ def figures(result):
             for j in range(npr):
                 out[f"{name}[{i}][{j}]"] = bits(cov[i, j])
     for name in ("ss", "rsq", "reg_ms", "f", "res_ms", "res_stdev"):
-        attribute = {"rsq": "rsquared", "reg_ms": "mse_model", "f": "fvalue",
-                     "res_ms": "mse_resid"}.get(name, name)
+        attribute = {"rsq": "rsquared_uncentered", "reg_ms": "mse_model_uncentered",
+                     "f": "fvalue_uncentered"}.get(name, name)
         out[name] = bits(getattr(result, attribute))
     values = result.fittedvalues  # the values alone, asked for before predict()
     fitted = result.predict()

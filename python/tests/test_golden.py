@@ -79,6 +79,6 @@ def test_predictions_at_the_unit_vectors_are_the_estimates_and_their_standard_er
     result = problem.fit()
     unit = result.predict(np.eye(result.npr))
     assert unit.values.tobytes() == result.params.tobytes()
-    assert unit.se.tobytes() == result.bse.tobytes()
+    assert unit.se.tobytes() == result.bse_unconstrained.tobytes()
     constrained = result.predict(np.eye(result.npr), kind="constrained")
     assert constrained.se.tobytes() == result.bse_constrained.tobytes()

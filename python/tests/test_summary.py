@@ -36,18 +36,30 @@ def test_with_scipy_the_table_has_p_values_and_confidence_intervals(constrained)
     lines = str(r.summary(names=["b0", "b1"])).splitlines()
     header = lines[lines.index(next(l for l in lines if l.lstrip().startswith("coef")))]
     assert header.split() == ["coef", "std", "err", "t", "P>|t|", "[0.025", "0.975]", "std",
-                              "err", "(constr.)"]
+                              "err", "(unconstr.)"]
     b1 = next(l for l in lines if l.startswith("b1 "))
     assert b1.split() == ["b1"] + [f"{v:.6g}" for v in (r.params[1], r.bse[1], t[1],
                                                         r.pvalues[1], *r.conf_int()[1],
-                                                        r.bse_constrained[1])]
+                                                        r.bse_unconstrained[1])]
     assert "npt = 4, npr = 2, nc = 1; weight total = 4, df resid = 3" in lines
+    assert ("std err: under the constraints, as statsmodels' fit_constrained gives them"
+            in lines)
+    assert "constraints: b0 + b1 = 3" in lines
     assert lines[-1] == "t distribution with df resid = 3 degrees of freedom"
+    # The library's standard errors, asked for, and the other kind beside.
+    library = str(r.summary(names=["b0", "b1"], kind="unconstrained")).splitlines()
+    b1 = next(l for l in library if l.startswith("b1 "))
+    assert b1.split()[2:4] == [f"{r.bse_unconstrained[1]:.6g}",
+                               f"{r.tvalues_unconstrained[1]:.6g}"]
+    assert b1.split()[-1] == f"{r.bse_constrained[1]:.6g}"
+    assert "std err: the library's without the constraints, as fitreport prints them" in library
 
 
 def test_without_scipy_the_table_says_what_is_missing(constrained, no_scipy):
     text = str(constrained.summary())
-    assert "P>|t|" not in text.splitlines()[5]
+    header = next(l for l in text.splitlines() if l.lstrip().startswith("coef"))
+    assert header.split()[:4] == ["coef", "std", "err", "t"] and "P>|t|" not in header
+    assert "Prob (F)" not in text
     assert text.splitlines()[-1] == ("P>|t| and the confidence intervals need SciPy, which is"
                                      " not installed (pip install scipy, or apt install"
                                      " python3-scipy)")
@@ -55,6 +67,8 @@ def test_without_scipy_the_table_says_what_is_missing(constrained, no_scipy):
         constrained.pvalues
     with pytest.raises(ImportError, match="need SciPy"):
         constrained.conf_int()
+    with pytest.raises(ImportError, match="p-values of F need SciPy"):
+        constrained.f_pvalue
 
 
 def test_without_constraints_there_is_one_column_of_standard_errors():
@@ -80,9 +94,10 @@ def test_a_result_reads_well(constrained):
 def test_statistics_and_degrees_of_freedom_are_the_reports(constrained):
     r = constrained
     assert (r.nobs, r.npr, r.nc, r.sumw, r.df_resid) == (4, 2, 1, 4.0, 3.0)
-    assert r.scale == r.s2 == r.mse_resid and r.res_stdev == np.sqrt(r.s2)
+    assert r.scale == r.s2 == r.mse_resid == r.res_ms and r.res_stdev == np.sqrt(r.s2)
     assert r.ss == 90.0
     rss = (r.sumw - r.npr) * r.s2
-    assert r.rsquared == 1 - rss / r.ss and r.fvalue == (r.ss - rss) / (r.npr * r.s2)
-    assert r.mse_model == (r.ss - rss) / r.npr
+    assert (r.rsquared_uncentered == 1 - rss / r.ss
+            and r.fvalue_uncentered == (r.ss - rss) / (r.npr * r.s2))
+    assert r.mse_model_uncentered == (r.ss - rss) / r.npr
     assert r.fittedvalues.tolist() == r.predict().values.tolist()
