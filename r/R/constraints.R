@@ -100,103 +100,20 @@ check_constraints <- function(system, call) {
 }
 
 # Equations "a*name + ... = ..." as rows of C and values d, the equations
-# the row names.
+# the row names, each read by the C interface's one reader of them
+# (regfit_parse_constraint: its grammar and its words, numbers correctly
+# rounded); what it finds wrong is an error 'constraint "TEXT": REASON'.
 equations_system <- function(equations, names, call) {
   if (anyNA(equations))
     stop_argument("a constraint equation is NA", call = call)
-  rows <- lapply(equations, parse_equation, names = names, call = call)
+  rows <- lapply(equations, function(text) {
+    r <- .Call(C_regfit_r_parse_constraint, text, names)
+    if (r$code == REGFIT_BAD_EQUATION)
+      stop_argument("constraint \"", text, "\": ", r$message, call = call)
+    check_result(r$code, call)
+    r
+  })
   C <- matrix(vapply(rows, `[[`, numeric(length(names)), "coefficients"),
               ncol = length(names), byrow = TRUE, dimnames = list(equations, names))
   list(C = C, d = vapply(rows, `[[`, 0, "value"))
 }
-
-# One equation: sums of terms on either side of one "=" (take_term).
-# Result: list(coefficients, value), the names moved to the left and the
-# numbers to the right.
-parse_equation <- function(text, names, call) {
-  fail <- function(...) stop_argument("constraint \"", text, "\": ", ..., call = call)
-  coefficients <- setNames(numeric(length(names)), names)
-  value <- 0
-  side <- 1  # 1 left of "=", -1 right of it
-  rest <- text
-  repeat {
-    term <- take_term(rest, names, fail)
-    if (is.null(term$name)) value <- value - side * term$sign * term$number
-    else coefficients[term$name] <- coefficients[term$name] + side * term$sign * term$number
-    rest <- trim_left(term$rest)
-    if (rest == "") break
-    if (startsWith(rest, "=")) {
-      if (side < 0) fail("more than one \"=\"")
-      side <- -1
-      rest <- substring(rest, 2L)
-    } else if (!substr(rest, 1L, 1L) %in% c("+", "-")) {
-      fail("\"+\", \"-\" or \"=\" expected before \"", rest, "\"")
-    }
-  }
-  if (side > 0) fail("no \"=\"")
-  list(coefficients = coefficients, value = value)
-}
-
-trim_left <- function(s) sub("^[ \t]+", "", s)
-
-# The term at the start of s, after its signs: a coefficient name, a number,
-# or a number and a name with "*" between them (either way round).
-# Result: list(sign, number, name (NULL for a number alone), rest).
-take_term <- function(s, names, fail) {
-  signs <- regmatches(s, regexpr("^[-+ \t]*", s))
-  sign <- if (lengths(regmatches(signs, gregexpr("-", signs))) %% 2L) -1 else 1
-  s <- substring(s, nchar(signs) + 1L)
-  if (s == "" || substr(s, 1L, 1L) %in% c("=", "*"))
-    fail("a term is missing", if (nzchar(s)) paste0(" before \"", s, "\""))
-  name <- take_name(s, names, fail)
-  if (!is.null(name)) {
-    number <- 1
-    s <- trim_left(name$rest)
-    if (startsWith(s, "*")) {
-      number <- take_number(trim_left(substring(s, 2L)))
-      if (is.null(number)) fail("a number must follow \"", name$name, " *\"")
-      s <- number$rest
-      number <- number$number
-    }
-    return(list(sign = sign, number = number, name = name$name, rest = s))
-  }
-  number <- take_number(s)
-  if (is.null(number)) fail(unknown_names_message(word(s), names))
-  s <- trim_left(number$rest)
-  if (!startsWith(s, "*"))
-    return(list(sign = sign, number = number$number, name = NULL, rest = s))
-  s <- trim_left(substring(s, 2L))
-  name <- take_name(s, names, fail)
-  if (is.null(name))
-    fail(if (nzchar(word(s))) unknown_names_message(word(s), names)
-         else "a coefficient name must follow \"*\"")
-  list(sign = sign, number = number$number, name = name$name, rest = name$rest)
-}
-
-# The coefficient name at the start of s: the longest that stands there
-# followed by the end, a space or one of + - * =, or one in backquotes
-# taken as it stands.  Result: list(name, rest), or NULL.
-take_name <- function(s, names, fail) {
-  if (startsWith(s, "`")) {
-    close <- regexpr("`", substring(s, 2L), fixed = TRUE)
-    if (close < 0L) fail("a backquote is not closed")
-    name <- substr(s, 2L, close)
-    if (!name %in% names) fail(unknown_names_message(name, names))
-    return(list(name = name, rest = substring(s, close + 2L)))
-  }
-  follows <- substring(s, nchar(names) + 1L, nchar(names) + 1L)
-  hits <- names[startsWith(s, names) & follows %in% c("", " ", "\t", "+", "-", "*", "=")]
-  if (!length(hits)) return(NULL)
-  name <- hits[which.max(nchar(hits))]
-  list(name = name, rest = substring(s, nchar(name) + 1L))
-}
-
-# The decimal number at the start of s: list(number, rest), or NULL.
-take_number <- function(s) {
-  m <- regexpr("^([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?", s)
-  if (m < 0L) return(NULL)
-  list(number = as.numeric(regmatches(s, m)), rest = substring(s, attr(m, "match.length") + 1L))
-}
-
-# The word at the start of s, up to a space or one of + - * =, for messages.
-word <- function(s) sub("^([^-+*= \t]*).*$", "\\1", s)

@@ -2,8 +2,10 @@
 # without each column that its diagnosis finds aliased), the result as an
 # object of class "regfit".
 
-regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL) {
+regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL,
+                       weight_type = c("frequency", "inverse_variance")) {
   call <- match.call()
+  weight_type <- weight_kind(weight_type, call)
   x <- design_matrix(x, call)
   names <- colnames(x)
   if (is.null(names))
@@ -11,9 +13,38 @@ regfit.fit <- function(x, y, w = NULL, C = NULL, d = NULL) {
   y <- observations(y, nrow(x), call)
   w <- frequency_weights(w, nrow(x), call)
   system <- constraint_system(C, d, names, call)
-  fit <- fit_system(x, y, w, system, names, call)
+  fit <- fit_system(x, y, w, system, names, call, weight_type = weight_type)
   fit$call <- call
   fit
+}
+
+# The meaning of the weights: "frequency" (the library's: a weight of 2 is
+# two observations) or "inverse_variance" (lm's: the variance of an
+# observation is sigma^2 / w).
+weight_kind <- function(weight_type, call) {
+  kinds <- c("frequency", "inverse_variance")
+  if (!is.character(weight_type) || length(weight_type) < 1L || anyNA(weight_type) ||
+      !weight_type[1L] %in% kinds || length(weight_type) > 1L && !identical(weight_type, kinds))
+    stop_argument("'weight_type' must be \"frequency\" or \"inverse_variance\"", call = call)
+  weight_type[1L]
+}
+
+# Inverse-variance weights as the library takes them, by the documented
+# recipe: scaled to sum to the number of observations, those of weight 0
+# left out of the count as lm leaves them out, w n / W; every variance of
+# the library is then lm's, and its s2 that of an observation of weight
+# W / n, so that an observation of weight 1 has the variance s2 W / n.
+# Result: list(w, the library's weights; n, the observations counted).
+inverse_variance_weights <- function(w, npt, call) {
+  if (is.null(w))
+    w <- rep(1, npt)
+  n <- sum(w > 0)
+  total <- sum(w)
+  if (!(n > 0) || !is.finite(total))
+    stop_argument(if (!is.finite(total)) "the inverse-variance weights sum to " else
+                  "the inverse-variance weights are all 0: nothing is observed",
+                  if (!is.finite(total)) paste0(total, ": scale them"), call = call)
+  list(w = w * (n / total), n = n)
 }
 
 # The design as a double matrix.  Its values are checked by the library's
@@ -78,7 +109,13 @@ frequency_weights <- function(w, npt, call) {
 # it: its coefficient is NA, and the library fits the columns left, again,
 # until the fit passes.  A constraint on an aliased coefficient cannot be
 # kept; every other finding is an error.
-fit_system <- function(x, y, w, system, names, call, offset = NULL) {
+fit_system <- function(x, y, w, system, names, call, offset = NULL,
+                       weight_type = "frequency") {
+  given <- w
+  if (weight_type == "inverse_variance") {
+    scaled <- inverse_variance_weights(w, nrow(x), call)
+    w <- scaled$w
+  }
   npr <- ncol(x)
   nc <- nrow(system$C)
   if (as.double(npr) + nc > .Machine$integer.max)
@@ -104,6 +141,16 @@ fit_system <- function(x, y, w, system, names, call, offset = NULL) {
     kept <- kept[-j]
   }
   fit <- fit_object(r, x, z, w, system, names, kept, call)
+  fit$weight_type <- weight_type
+  fit$fixed <- fixed_by_constraints(fit)
+  if (weight_type == "inverse_variance") {
+    # lm's figures of inverse-variance weights: the weights as given, the
+    # observations counted, the residual degrees of freedom of that count.
+    fit$library_weights <- w
+    fit$weights <- given
+    fit$nobs <- scaled$n
+    fit$df.residual <- scaled$n - fit$npr + fit$nc
+  }
   if (!is.null(offset)) {
     fit$fitted.values <- fit$fitted.values + offset
     fit$offset <- offset
@@ -271,6 +318,7 @@ fit_object <- function(r, x, y, w, system, names, kept = seq_len(ncol(x)),
     df.residual = r$sumw - npr + nc,
     multipliers = multipliers,
     constraints = system,
+    weight_type = "frequency",
     statistics = setNames(stats$stats, statistic_names),
     npr = npr,
     nc = nc,
@@ -278,6 +326,34 @@ fit_object <- function(r, x, y, w, system, names, kept = seq_len(ncol(x)),
     factors = r$factors,
     x = x,
     y = y))
+}
+
+# Which coefficients the constraints fix (b_j = 2, or b_j = b_k with b_k
+# fixed), named like the coefficients, FALSE for an aliased one: the
+# library's regfit_fixed_parameters, their variance under the constraints
+# within its rounding bound of 0.  Such a coefficient has no test and an
+# interval of no width.
+fixed_by_constraints <- function(object) {
+  fixed <- setNames(logical(length(object$coefficients)), names(object$coefficients))
+  if (object$nc == 0L)
+    return(fixed)
+  r <- .Call(C_regfit_r_fixed_parameters, c(object$npr, object$nc), object$par,
+             object$factors)
+  check_result(r$code)
+  fixed[!object$aliased] <- r$fixed
+  fixed
+}
+
+# The fixed coefficients of a fit, those of fit_object alone (which has
+# not asked) none.
+fixed_coefficients <- function(object) {
+  if (is.null(object$fixed)) fixed_by_constraints(object) else object$fixed
+}
+
+# The weights the library fitted with (the inverse-variance weights
+# scaled), NULL for all 1.
+library_weights <- function(object) {
+  if (is.null(object$library_weights)) object$weights else object$library_weights
 }
 
 # Whether the residual degrees of freedom W - npr + nc of a fit are

@@ -34,42 +34,62 @@ print_constraints <- function(system, digits) {
 
 coef.regfit <- function(object, ...) object$coefficients
 
-# The variance kinds of the C interface: REGFIT_UNCONSTRAINED the library's
-# own (without the constraints), REGFIT_CONSTRAINED under the constraints.
-variance_kind <- function(type) {
-  c(unconstrained = REGFIT_UNCONSTRAINED, constrained = REGFIT_CONSTRAINED)[[type]]
+# The variance kinds of the C interface: REGFIT_CONSTRAINED under the
+# constraints, REGFIT_UNCONSTRAINED the library's own (without them).
+# Without constraints the two are one, and the library's own is asked for.
+variance_kind <- function(type, nc = 1L) {
+  if (nc == 0L) REGFIT_UNCONSTRAINED
+  else c(unconstrained = REGFIT_UNCONSTRAINED, constrained = REGFIT_CONSTRAINED)[[type]]
 }
 
-vcov.regfit <- function(object, type = c("unconstrained", "constrained"), complete = TRUE,
+# The covariance of the estimates fitted, as the library gives it, with
+# the scale s2 given (the fit's by default).
+library_covariance <- function(object, type, s2 = variance_scale(object)) {
+  r <- .Call(C_regfit_r_covariance, c(object$npr, object$nc),
+             variance_kind(type, object$nc), object$par, object$factors, s2)
+  check_result(r$code)
+  names <- names(object$coefficients)[!object$aliased]
+  dimnames(r$cov) <- list(names, names)
+  r$cov
+}
+
+# Under the constraints by default, as every test and interval is: a
+# coefficient the constraints fix has the variance and covariances 0 (the
+# library leaves rounding there, of either sign).
+vcov.regfit <- function(object, type = c("constrained", "unconstrained"), complete = TRUE,
                         ...) {
   type <- match.arg(type)
-  r <- .Call(C_regfit_r_covariance, c(object$npr, object$nc), variance_kind(type),
-             object$par, object$factors, variance_scale(object))
-  check_result(r$code)
+  v <- library_covariance(object, type)
+  if (type == "constrained") {
+    fixed <- fixed_coefficients(object)[!object$aliased]
+    v[fixed, ] <- 0
+    v[, fixed] <- 0
+  }
   names <- names(object$coefficients)
   fitted <- !object$aliased
-  dimnames(r$cov) <- list(names[fitted], names[fitted])
   if (!complete || all(fitted))
-    return(r$cov)
+    return(v)
   # With the aliased coefficients, NA, as coef has them.
-  v <- matrix(NA_real_, length(names), length(names), dimnames = list(names, names))
-  v[fitted, fitted] <- r$cov
-  v
+  full <- matrix(NA_real_, length(names), length(names), dimnames = list(names, names))
+  full[fitted, fitted] <- v
+  full
 }
 
 # The variances of the estimates fitted (not those aliased): the library's
 # predictions at the unit vectors, the diagonal of vcov bit for bit at npr
-# predictions.
+# predictions; under the constraints a fixed coefficient's is 0.
 coefficient_variances <- function(object, type) {
   fitted <- !object$aliased
   v <- prediction(object, diag(length(fitted))[fitted, , drop = FALSE], type)$var
-  if (type == "constrained")
+  if (type == "constrained" && object$nc > 0L) {
     v[!is.na(v) & v <= 0] <- 0  # rounding leaves a fixed direction's 0 of either sign
+    v[fixed_coefficients(object)[fitted] & !is.na(v)] <- 0
+  }
   setNames(v, names(object$coefficients)[fitted])
 }
 
 confint.regfit <- function(object, parm, level = 0.95,
-                           type = c("unconstrained", "constrained"), ...) {
+                           type = c("constrained", "unconstrained"), ...) {
   type <- match.arg(type)
   cf <- coef(object)
   pnames <- names(cf)
@@ -136,22 +156,56 @@ partial_terms <- function(object) {
 fitted.regfit <- function(object, ...) napredict(object$na.action, object$fitted.values)
 
 # Frequency weights count as observations: the weight total.
-nobs.regfit <- function(object, ...) object$sumw
+# The observations, as lm counts them: frequency weights their total (the
+# rows repeated), inverse-variance weights the rows of a weight above 0.
+nobs.regfit <- function(object, ...) {
+  if (is.null(object$nobs)) object$sumw else object$nobs
+}
 
-# The residual degrees of freedom W - npr + nc, the weight total less the
-# free parameters (npr the coefficients fitted, nc the constraints).
+# The residual degrees of freedom: the observations less the free
+# parameters, W - npr + nc with frequency weights (npr the coefficients
+# fitted, nc the constraints), n - npr + nc with inverse-variance ones.
 df.residual.regfit <- function(object, ...) object$df.residual
 
-# The weighted residual sum of squares, the sum of w r^2 as reg_fit sums it
-# for s2, which it divides by the degrees of freedom.
+# The weighted residual sum of squares, the sum of w r^2 with the weights
+# given, as reg_fit sums it for s2: with frequency weights the sum that s2
+# is over the degrees of freedom.
 deviance.regfit <- function(object, ...) {
   .Call(C_regfit_r_deviance, object$residuals, object$weights)
 }
 
-# The residual standard error, the library's square root of s2, that is
-# sqrt(deviance / df.residual); NaN without residual degrees of freedom.
+# The residual standard error of an observation of weight 1: with
+# frequency weights the library's square root of s2, with inverse-variance
+# ones sqrt(deviance / df.residual) (the library's s2 times W / n, under its
+# root); NaN without residual degrees of freedom.
 sigma.regfit <- function(object, ...) {
-  if (df_positive(object)) object$statistics[["res.stdev"]] else NaN
+  if (!df_positive(object))
+    NaN
+  else if (object$weight_type == "inverse_variance")
+    sqrt(deviance(object) / object$df.residual)
+  else object$statistics[["res.stdev"]]
+}
+
+# The variance of a new observation of weight 1 (sigma squared; NaN
+# without residual degrees of freedom).
+unit_variance <- function(object) {
+  if (object$weight_type == "inverse_variance") sigma(object)^2 else variance_scale(object)
+}
+
+# lm's log-likelihood of the normal model, whose degrees of freedom count
+# sigma: with frequency weights that of lm on the rows repeated,
+# -N/2 (log(2 pi) + 1 - log N + log RSS), N the weight total; with
+# inverse-variance ones lm's with its weights, which adds the sum of
+# log w / 2 over the N rows of a weight above 0.  RSS is the deviance.
+logLik.regfit <- function(object, REML = FALSE, ...) {
+  if (!isFALSE(REML))
+    stop_argument("REML = TRUE is not available: the log-likelihood is the maximum likelihood's")
+  n <- nobs(object)
+  w <- object$weights
+  logw <- if (object$weight_type == "inverse_variance") sum(log(w[w > 0])) else 0
+  value <- 0.5 * (logw - n * (log(2 * pi) + 1 - log(n) + log(deviance(object))))
+  structure(value, nall = n, nobs = n, df = object$npr - object$nc + 1,
+            class = "logLik")
 }
 
 weights.regfit <- function(object, ...) {

@@ -1,13 +1,20 @@
 # Predictions with their standard errors and intervals, at the rows of the
-# fit or of new data, with the library's variance or the one under the
-# constraints.
+# fit or of new data, with the variance under the constraints or the
+# library's.
 
+# type is lm's: "response", the predicted values.  The variance kind is
+# variance; the kinds given as type, as before 1.2.0, still work, with a
+# warning.
 predict.regfit <- function(object, newdata, se.fit = FALSE,
                            interval = c("none", "confidence", "prediction"), level = 0.95,
-                           type = c("unconstrained", "constrained"), weights = 1,
-                           na.action = na.pass, ...) {
+                           type = "response", weights = 1, na.action = na.pass,
+                           variance = c("constrained", "unconstrained"), ...) {
   interval <- match.arg(interval)
-  type <- match.arg(type)
+  variance_missing <- missing(variance)
+  variance <- match.arg(variance)
+  type <- prediction_type(type, variance, variance_missing)
+  if (!is.null(attr(type, "variance")))
+    variance <- attr(type, "variance")
   if (!is.numeric(level) || length(level) != 1L || !(level > 0 && level < 1))
     stop_argument("'level' must be one number between 0 and 1")
   if (missing(newdata) || is.null(newdata)) {
@@ -27,16 +34,16 @@ predict.regfit <- function(object, newdata, se.fit = FALSE,
   if (!is.numeric(weights) || !(length(weights) %in% c(1L, m)) || any(!is.finite(weights)) ||
       any(weights <= 0))
     stop_argument("'weights' must be one positive number or one for each prediction")
-  r <- prediction(object, x, type)
+  r <- prediction(object, x, variance)
   fit <- setNames(r$fit, rownames(x))
   if (!is.null(offset))
     fit <- fit + offset
   var <- r$var
-  if (type == "constrained")
+  if (variance == "constrained" && object$nc > 0L)
     var[!is.na(var) & var <= 0] <- 0  # rounding leaves a fixed direction's 0 of either sign
   if (interval != "none") {
     half <- t_quantile(1 - (1 - level) / 2, inference_df(object)) *
-      root(if (interval == "prediction") var + variance_scale(object) / weights else var)
+      root(if (interval == "prediction") var + unit_variance(object) / weights else var)
     fit <- cbind(fit = fit, lwr = fit - half, upr = fit + half)
     rownames(fit) <- rownames(x)
   }
@@ -45,6 +52,36 @@ predict.regfit <- function(object, newdata, se.fit = FALSE,
     return(fit)
   se <- napredict(pad, setNames(root(var), rownames(x)))
   list(fit = fit, se.fit = se, df = object$df.residual, residual.scale = sigma(object))
+}
+
+# lm's type: "response" (the predicted values, lm's default) is the one
+# there is.  "unconstrained" or "constrained", the variance kinds that
+# type named before 1.2.0, are taken for variance with a warning of class
+# "regfit_deprecated" (given with variance too, they must agree); the
+# result then carries the kind in its attribute "variance".
+prediction_type <- function(type, variance, variance_missing, call = sys.call(-1L)) {
+  if (!is.character(type) || length(type) != 1L || is.na(type))
+    stop_argument("'type' must be \"response\"", call = call)
+  kinds <- c("unconstrained", "constrained")
+  kind <- kinds[pmatch(type, kinds)]
+  if (!is.na(kind) && nchar(type) >= 2L) {
+    if (!variance_missing && kind != variance)
+      stop_argument("type = \"", kind, "\" (a variance kind, as before 1.2.0) and variance = \"",
+                    variance, "\" disagree: give variance alone", call = call)
+    warning(structure(class = c("regfit_deprecated", "deprecatedWarning", "warning",
+                                "condition"),
+                      list(message = paste0(
+                        "predict(type = \"", kind, "\") is deprecated: the variance kind is ",
+                        "the argument variance (variance = \"", kind, "\"); type is lm's, ",
+                        "\"response\""), call = call)))
+    return(structure("response", variance = kind))
+  }
+  if (!identical(type, "response"))
+    stop_argument("'type' must be \"response\" (lm's predicted values); \"", type,
+                  "\" is not available", if (identical(type, "terms")) paste0(
+                    ": residuals(fit, \"partial\") holds each term's contribution at the ",
+                    "fit's rows"), call = call)
+  type
 }
 
 # The design of new data: through the terms of a formula fit (their factor
@@ -94,13 +131,13 @@ new_design <- function(object, newdata, na.action) {
 # The library's predictions at the rows of x, a column for each coefficient
 # (those of aliased ones left out), list(fit, var), the variances as it
 # gives them (NaN without residual degrees of freedom).
-prediction <- function(object, x, type) {
+prediction <- function(object, x, type, s2 = variance_scale(object)) {
   if (any(object$aliased))
     x <- x[, !object$aliased, drop = FALSE]
   if (!is.double(x))
     storage.mode(x) <- "double"
-  r <- .Call(C_regfit_r_predict, x, c(nrow(x), object$npr, object$nc), variance_kind(type),
-             object$par, object$factors, variance_scale(object))
+  r <- .Call(C_regfit_r_predict, x, c(nrow(x), object$npr, object$nc),
+             variance_kind(type, object$nc), object$par, object$factors, s2)
   check_result(r$code)
   r[c("fit", "var")]
 }

@@ -2,8 +2,10 @@
 # as lm builds it, its offsets, and the fit of regfit.fit.
 
 regfit <- function(formula, data, weights, subset, na.action, constraints = NULL,
-                   contrasts = NULL, model = TRUE, offset) {
+                   contrasts = NULL, model = TRUE, offset,
+                   weight_type = c("frequency", "inverse_variance")) {
   call <- match.call()
+  weight_type <- weight_kind(weight_type, call)
   mf <- match.call(expand.dots = FALSE)
   keep <- match(c("formula", "data", "subset", "weights", "na.action", "offset"),
                 names(mf), 0L)
@@ -24,7 +26,7 @@ regfit <- function(formula, data, weights, subset, na.action, constraints = NULL
   w <- frequency_weights(w, nrow(x), call)
   offset <- model_offset(mf, x, call)
   system <- constraint_system(constraints, NULL, names, call)
-  fit <- fit_system(x, y, w, system, names, call, offset)
+  fit <- fit_system(x, y, w, system, names, call, offset, weight_type)
   fit$na.action <- attr(mf, "na.action")
   fit$contrasts <- attr(x, "contrasts")
   fit$xlevels <- .getXlevels(mt, mf)

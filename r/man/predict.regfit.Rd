@@ -10,8 +10,8 @@
 \usage{
 \method{predict}{regfit}(object, newdata, se.fit = FALSE,
         interval = c("none", "confidence", "prediction"), level = 0.95,
-        type = c("unconstrained", "constrained"), weights = 1,
-        na.action = na.pass, \dots)
+        type = "response", weights = 1, na.action = na.pass,
+        variance = c("constrained", "unconstrained"), \dots)
 }
 \arguments{
   \item{object}{a fit of \code{\link{regfit}} or \code{\link{regfit.fit}}.}
@@ -23,13 +23,18 @@
   \item{interval}{no interval, a confidence interval of the predicted
     value, or a prediction interval of a new observation.}
   \item{level}{the level of the intervals.}
-  \item{type}{the variance: \code{"unconstrained"},
-    \eqn{s^2 x'(X'WX)^{-1}x}, the library's and \command{fitreport}'s, or
-    \code{"constrained"}, \eqn{s^2 x'Gx} under the constraints (see
+  \item{type}{as for \code{\link[stats]{predict.lm}}: \code{"response"},
+    the predicted values.  The variance kinds that \code{type} named
+    before 1.2.0 (\code{"unconstrained"}, \code{"constrained"}) are taken
+    for \code{variance}, with a warning of class \code{regfit_deprecated}.}
+  \item{variance}{the variance: \code{"constrained"} (the default),
+    \eqn{s^2 x'Gx} under the constraints, or \code{"unconstrained"},
+    \eqn{s^2 x'(X'WX)^{-1}x}, the library's and \command{fitreport}'s (see
     \code{\link{vcov.regfit}}).}
   \item{weights}{the weights of the new observations for prediction
-    intervals, whose variance is \eqn{s^2/w} added to that of the predicted
-    value.}
+    intervals, whose variance is \eqn{\sigma^2/w}{sigma^2/w} added to that
+    of the predicted value, \eqn{\sigma}{sigma} that of an observation of
+    weight 1 (\code{sigma(fit)}).}
   \item{na.action}{what to do with missing values in \code{newdata}.}
   \item{\dots}{not used.}
 }
@@ -60,6 +65,7 @@
 fit <- regfit(dist ~ speed, cars, constraints = "(Intercept) = 0")
 new <- data.frame(speed = c(10, 20))
 predict(fit, new, se.fit = TRUE)
-predict(fit, new, interval = "prediction", type = "constrained")
+predict(fit, new, interval = "prediction")
+predict(fit, new, interval = "prediction", variance = "unconstrained")
 }
 \keyword{regression}

@@ -57,8 +57,9 @@
   residuals and fitted values are padded with \code{NA} where
   observations were left out, and so are the \code{weights} (\code{NULL}
   where none were given).  \code{nobs} is the weight total, frequency
-  weights counting as observations, and \code{df.residual} the weight
-  total less the free parameters, \eqn{W - p + q} (\eqn{p} the
+  weights counting as observations (with inverse-variance weights the
+  rows of a weight above 0), and \code{df.residual} the observations
+  less the free parameters, \eqn{W - p + q} (\eqn{p} the
   coefficients fitted, \eqn{q} the constraints).  \code{deviance} is the
   weighted residual sum of squares \eqn{\sum w r^2}, summed as the library
   sums it for \eqn{s^2}, which is it over \code{df.residual}; \code{sigma}

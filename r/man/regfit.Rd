@@ -10,7 +10,8 @@
 }
 \usage{
 regfit(formula, data, weights, subset, na.action, constraints = NULL,
-       contrasts = NULL, model = TRUE, offset)
+       contrasts = NULL, model = TRUE, offset,
+       weight_type = c("frequency", "inverse_variance"))
 }
 \arguments{
   \item{formula}{a model formula, as for \code{\link[stats]{lm}}: the design
@@ -18,8 +19,8 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
     \code{\link[stats]{model.matrix}}, with factors, interactions and
     \code{- 1} for no intercept.}
   \item{data}{an optional data frame with the variables of the formula.}
-  \item{weights}{optional frequency weights, finite and not negative: a
-    weight of 2 counts as two observations (see Details).}
+  \item{weights}{optional weights, finite and not negative, of the kind
+    \code{weight_type} says (see Details).}
   \item{subset}{an optional vector choosing the observations to use.}
   \item{na.action}{what to do with missing values, as for
     \code{\link[stats]{lm}}: \code{\link[stats]{na.omit}} leaves them out,
@@ -39,6 +40,10 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
     coefficient 1, as for \code{\link[stats]{lm}}; \code{offset()} terms of
     the formula are offsets too, and all are summed
     (\code{\link[stats]{model.offset}}).  See Details.}
+  \item{weight_type}{\code{"frequency"} (the default, the library's): a
+    weight of 2 counts as two observations; \code{"inverse_variance"}
+    (\code{lm}'s): the variance of an observation is
+    \eqn{\sigma^2/w}{sigma^2/w}.}
 }
 \details{
   The fit solves the bordered normal equations
@@ -51,13 +56,17 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
   weight total, \eqn{p} the number of coefficients and \eqn{q} the number of
   constraints.
 
-  \strong{Weights} are frequency weights: the degrees of freedom come from
-  the weight total, not from the number of rows, so the fit with weights
-  equals \code{lm}'s fit of the data with each row repeated as often as its
-  weight says.  Inverse-variance weights (\code{lm}'s \code{weights}) are no
-  frequencies: scale them to sum to the number of observations,
-  \code{w <- length(w) * w / sum(w)}, and the standard errors are
-  \code{lm}'s, which no scaling of the weights changes.
+  \strong{Weights} are frequency weights by default: the degrees of
+  freedom come from the weight total, not from the number of rows, so the
+  fit with weights equals \code{lm}'s fit of the data with each row
+  repeated as often as its weight says.  With \code{weight_type =
+  "inverse_variance"} they are \code{lm}'s weights, and every figure is
+  \code{lm(weights = )}'s: the library fits with the weights scaled to
+  sum to the number \eqn{n} of observations of a weight above 0,
+  \eqn{w n / W}, whose variances are \code{lm}'s, and its \eqn{s^2} is that
+  of an observation of weight \eqn{W/n}: \code{sigma(fit)} is that of
+  weight 1, \eqn{\sqrt{s^2 W / n}}{sqrt(s2 W / n)}, and \code{nobs} and the
+  degrees of freedom count \eqn{n}.  \code{fit$s2} stays the library's.
 
   \strong{Equations} are sums of terms on either side of one \code{=}, each
   term a coefficient name, a number, or a number and a name with \code{*}

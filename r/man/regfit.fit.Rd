@@ -8,7 +8,8 @@
   formula.
 }
 \usage{
-regfit.fit(x, y, w = NULL, C = NULL, d = NULL)
+regfit.fit(x, y, w = NULL, C = NULL, d = NULL,
+           weight_type = c("frequency", "inverse_variance"))
 }
 \arguments{
   \item{x}{the design: a numeric matrix, one row for each observation and
@@ -23,6 +24,7 @@ regfit.fit(x, y, w = NULL, C = NULL, d = NULL)
     constraint and its columns named like the coefficients (or unnamed, one
     for each coefficient in order); a named numeric vector is one
     constraint.  See \code{\link{regfit}}.}
+  \item{weight_type}{the kind of the weights, as for \code{\link{regfit}}.}
   \item{d}{the values of the constraints of a matrix \code{C}, one for each
     row; by default \code{attr(C, "d")}, and 0 where that is absent too.}
 }

@@ -4,9 +4,10 @@
 \alias{print.summary.regfit}
 \title{Summarizing Constrained Weighted Fits}
 \description{
-  Each estimate with its standard error as the library defines it and the
-  one under the constraints, t and p values, and the statistics that the
-  report program \command{fitreport} prints.
+  Each estimate with its standard error, t and p values under the
+  constraints (and without them, as the library defines it), \code{lm}'s
+  R-squared and F, and the uncentred statistics that the report program
+  \command{fitreport} prints.
 }
 \usage{
 \method{summary}{regfit}(object, \dots)
@@ -22,26 +23,32 @@
   \item{\dots}{not used.}
 }
 \details{
-  The library's standard error of \eqn{b_j} is
-  \eqn{s \sqrt{((X'WX)^{-1})_{jj}}}: it leaves the constraints out, by
-  design, and is the one \command{fitreport} prints.  Under the constraints
-  it is \eqn{s \sqrt{G_{jj}}}, \eqn{G} the leading block of the inverse of
-  the bordered matrix: a coefficient that the constraints fix has 0 there
-  (rounding leaves a tiny value, whose t value means nothing).
+  The standard errors of the tables are those under the constraints,
+  \eqn{s \sqrt{G_{jj}}}, \eqn{G} the leading block of the inverse of the
+  bordered matrix, as \code{vcov}, \code{confint} and \code{predict} have
+  them; a coefficient that the constraints fix (the C interface's
+  \code{regfit_fixed_parameters}) has the standard error 0 and no t or p
+  value (\code{NA}), and the print says so.  The library's standard error,
+  \eqn{s \sqrt{((X'WX)^{-1})_{jj}}}, leaves the constraints out by design:
+  it is the one \command{fitreport} prints, in \code{unconstrained}.
 
   The t values are the estimates over each standard error, the p values
-  two-sided from the t distribution with the residual degrees of freedom
-  \eqn{W - p + q} (weight total, coefficients fitted, constraints); with
-  none left (zero to the rounding of the weight total, or negative: see
-  \code{\link{regfit}}) they, the standard errors, \eqn{s} and F are
-  \code{NaN}.  R-squared and F are uncentred, measured from zero as the
-  program measures them: with the program's figure \eqn{R = (W - p) s^2},
-  R-squared is \eqn{1 - R/ss} and F is \eqn{(ss - R)/(p s^2)}, \eqn{ss}
-  the weighted sum of squares of the observations; a model with an
-  intercept gets no other treatment.  Without constraints \eqn{R} is the
-  weighted residual sum of squares; under \eqn{q} constraints that is
-  \eqn{(W - p + q) s^2}, \code{deviance(fit)}, and \eqn{R} is not it.  The
-  p value of F is printed only without constraints.
+  two-sided from the t distribution with the residual degrees of freedom;
+  with none left (see \code{\link{regfit}}) they, the standard errors,
+  \eqn{s} and F are \code{NaN}.
+
+  R-squared, adjusted R-squared and F are \code{lm}'s, measured from the
+  null model: the intercept where the model has one (the formula's, or for
+  a fit on matrices a constant column or the constant in the columns'
+  space), free of the constraints, with the coefficients the constraints
+  fix at their values and the offset.  R-squared is \eqn{mss/(mss + rss)},
+  F is \eqn{(mss/q)/\sigma^2}{(mss/q)/sigma^2} on \eqn{q} and the residual
+  degrees of freedom, \eqn{q} the free parameters \eqn{p - c} less the
+  intercept's 1.  Where the constraints hold for no such null model
+  (\code{"x1 + x2 = 3"}), the three are \code{NA}.  The uncentred figures
+  of \command{fitreport}, measured from zero (\eqn{1 - R/ss} and
+  \eqn{(ss - R)/(p s^2)} with the program's \eqn{R = (W - p) s^2}), are
+  \code{r.squared.uncentred} and \code{fstatistic.uncentred}.
 
   As \code{\link[stats]{summary.lm}}, the tables hold the coefficients
   fitted, those aliased left out; the print shows them as rows of
@@ -50,18 +57,25 @@
 \value{
   An object of class \code{"summary.regfit"}, a list with
   \item{coefficients}{a matrix with the columns \code{"Estimate"},
-    \code{"Std. Error"} (the library's), \code{"t value"} and
-    \code{"Pr(>|t|)"}, as in \code{\link[stats]{summary.lm}}.}
-  \item{constrained}{the same with the standard errors under the
-    constraints, or \code{NULL} without constraints.}
+    \code{"Std. Error"}, \code{"t value"} and \code{"Pr(>|t|)"}, as in
+    \code{\link[stats]{summary.lm}}, under the constraints.}
+  \item{unconstrained}{the same with the library's standard errors,
+    without the constraints.}
+  \item{constrained}{\code{coefficients}, or \code{NULL} without
+    constraints.}
+  \item{fixed}{which coefficients fitted the constraints fix.}
   \item{aliased}{which coefficients are aliased, as in the fit.}
-  \item{s2, sigma}{the library's residual mean square, and \code{sigma(fit)}
-    (its square root, \code{NaN} without residual degrees of freedom).}
+  \item{s2, sigma}{the library's residual mean square, and \code{sigma(fit)}.}
   \item{df}{\code{c(npr, nc, residual)}.}
-  \item{r.squared, reg.ms, fstatistic, ss}{the uncentred statistics:
-    \code{fstatistic} is \code{c(value, numdf, dendf)}.}
-  \item{call, constraints, multipliers, residuals, weights, sumw,
-    na.action}{those of the fit.}
+  \item{r.squared, adj.r.squared, fstatistic}{\code{lm}'s:
+    \code{fstatistic} is \code{c(value, numdf, dendf)} (\code{NULL} where
+    the model is its null).}
+  \item{intercept}{whether the model has an intercept.}
+  \item{r.squared.uncentred, fstatistic.uncentred, reg.ms, ss}{the
+    library's uncentred statistics.}
+  \item{call, constraints, multipliers, residuals, weights, weight_type,
+    sumw, na.action, null}{those of the fit, \code{null} the null model's
+    fitted values.}
 }
 \seealso{\code{\link{regfit}}, \code{\link{vcov.regfit}}.}
 \examples{
@@ -69,6 +83,7 @@ fit <- regfit(mpg ~ wt + hp, mtcars, constraints = "wt + 10*hp = -4")
 s <- summary(fit)
 s
 s$coefficients[, "Std. Error"]
-s$constrained[, "Std. Error"]
+s$unconstrained[, "Std. Error"]
+c(s$r.squared, s$r.squared.uncentred)
 }
 \keyword{regression}

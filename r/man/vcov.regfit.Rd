@@ -8,19 +8,21 @@
   under the constraints, and confidence intervals from it.
 }
 \usage{
-\method{vcov}{regfit}(object, type = c("unconstrained", "constrained"),
+\method{vcov}{regfit}(object, type = c("constrained", "unconstrained"),
      complete = TRUE, \dots)
 
 \method{confint}{regfit}(object, parm, level = 0.95,
-        type = c("unconstrained", "constrained"), \dots)
+        type = c("constrained", "unconstrained"), \dots)
 }
 \arguments{
   \item{object}{a fit of \code{\link{regfit}} or \code{\link{regfit.fit}}.}
-  \item{type}{\code{"unconstrained"}: \eqn{s^2 (X'WX)^{-1}}, the library's
-    definition, whose diagonal holds the squares of the standard errors of
-    \code{summary} and of \command{fitreport}; \code{"constrained"}:
-    \eqn{s^2 G}, \eqn{G} the leading block of the inverse of the bordered
-    matrix, the covariance under the constraints.}
+  \item{type}{\code{"constrained"} (the default): \eqn{s^2 G}, \eqn{G}
+    the leading block of the inverse of the bordered matrix, the covariance
+    under the constraints, that of every test and interval; a coefficient
+    the constraints fix has the variance and covariances 0.
+    \code{"unconstrained"}: \eqn{s^2 (X'WX)^{-1}}, the library's
+    definition, whose diagonal holds the squares of the standard errors
+    \command{fitreport} prints.  Without constraints the two are one.}
   \item{complete}{as for \code{\link[stats]{vcov}} of \code{lm}: whether
     the matrix has a row and a column, \code{NA}, for each aliased
     coefficient, so that it matches \code{coef}; with \code{FALSE} it has

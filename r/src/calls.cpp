@@ -280,6 +280,51 @@ SEXP regfit_r_covariance(SEXP counts, SEXP kind, SEXP par, SEXP factors, SEXP s2
     return list;
 }
 
+SEXP regfit_r_fixed_parameters(SEXP counts, SEXP par, SEXP factors)
+{
+    int npr = INTEGER(counts)[0], nc = INTEGER(counts)[1];
+    static const char* const names[] = {"code", "fixed"};
+    SEXP list = PROTECT(named_list(2, names));
+    SEXP fixed = Rf_allocVector(LGLSXP, nonnegative(npr));
+    SET_VECTOR_ELT(list, 1, fixed);
+    // R's logicals are ints, 1 for TRUE: the C interface's flags as they are.
+    int code = regfit_fixed_parameters(npr, nc, REAL(par), REAL(factors), npr + nc,
+                                       LOGICAL(fixed));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_parse_constraint(SEXP text, SEXP names)
+{
+    int npr = static_cast<int>(XLENGTH(names));
+    // The strings in UTF-8, the equation's and the names' alike, so that
+    // the parser's byte-for-byte match is a match of the characters; R_alloc'd
+    // storage, released by R whatever happens.
+    const char* equation = Rf_translateCharUTF8(STRING_ELT(text, 0));
+    const char** name = reinterpret_cast<const char**>(
+        R_alloc(static_cast<size_t>(npr > 0 ? npr : 1), sizeof(const char*)));
+    // Room for the longest message: the equation's word and every name,
+    // each quoted and separated.
+    size_t size = std::strlen(equation) + 256;
+    for (int j = 0; j < npr; ++j) {
+        name[j] = Rf_translateCharUTF8(STRING_ELT(names, j));
+        size += std::strlen(name[j]) + 4;
+    }
+    char* message = R_alloc(size, 1);
+    static const char* const fields[] = {"code", "coefficients", "value", "message"};
+    SEXP list = PROTECT(named_list(4, fields));
+    SEXP c = Rf_allocVector(REALSXP, nonnegative(npr));
+    SET_VECTOR_ELT(list, 1, c);
+    SEXP d = Rf_ScalarReal(0.0);
+    SET_VECTOR_ELT(list, 2, d);
+    int code = regfit_parse_constraint(equation, npr, name, REAL(c), REAL(d), message, size);
+    SET_VECTOR_ELT(list, 3, Rf_ScalarString(Rf_mkCharCE(message, CE_UTF8)));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
 SEXP regfit_r_statistics(SEXP y, SEXP w, SEXP npr, SEXP s2, SEXP sumw)
 {
     static const char* const names[] = {"code", "stats"};

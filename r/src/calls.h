@@ -35,6 +35,17 @@ SEXP regfit_r_predict(SEXP x, SEXP counts, SEXP kind, SEXP par, SEXP factors, SE
 // regfit_covariance; counts is c(npr, nc).  Result: list(code, cov).
 SEXP regfit_r_covariance(SEXP counts, SEXP kind, SEXP par, SEXP factors, SEXP s2);
 
+// regfit_fixed_parameters; counts is c(npr, nc).  Result: list(code,
+// fixed), fixed a logical vector of npr, TRUE for an estimate the
+// constraints fix.
+SEXP regfit_r_fixed_parameters(SEXP counts, SEXP par, SEXP factors);
+
+// regfit_parse_constraint of the equation text (a string) over the names
+// (a character vector of npr), both in UTF-8.  Result: list(code,
+// coefficients, value, message): the row of C, its d, and on
+// REGFIT_BAD_EQUATION what is wrong.
+SEXP regfit_r_parse_constraint(SEXP text, SEXP names);
+
 // regfit_statistics of the observations y with the weights w (NULL for all
 // 1).  Result: list(code, stats), stats in the order of REGFIT_STAT_*.
 SEXP regfit_r_statistics(SEXP y, SEXP w, SEXP npr, SEXP s2, SEXP sumw);

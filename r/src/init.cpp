@@ -11,6 +11,8 @@ const R_CallMethodDef call_methods[] = {
     {"regfit_r_fit", reinterpret_cast<DL_FUNC>(&regfit_r_fit), 6},
     {"regfit_r_predict", reinterpret_cast<DL_FUNC>(&regfit_r_predict), 6},
     {"regfit_r_covariance", reinterpret_cast<DL_FUNC>(&regfit_r_covariance), 5},
+    {"regfit_r_fixed_parameters", reinterpret_cast<DL_FUNC>(&regfit_r_fixed_parameters), 3},
+    {"regfit_r_parse_constraint", reinterpret_cast<DL_FUNC>(&regfit_r_parse_constraint), 2},
     {"regfit_r_statistics", reinterpret_cast<DL_FUNC>(&regfit_r_statistics), 5},
     {"regfit_r_deviance", reinterpret_cast<DL_FUNC>(&regfit_r_deviance), 2},
     {"regfit_r_column_means", reinterpret_cast<DL_FUNC>(&regfit_r_column_means), 1},

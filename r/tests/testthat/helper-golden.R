@@ -67,17 +67,19 @@ entries <- function(name, m) {
 # of the columns left.
 fit_values <- function(fit) {
   s <- summary(fit)
-  se_constrained <- if (fit$nc > 0L) s$constrained[, "Std. Error"]
-                    else sqrt(regfit:::coefficient_variances(fit, "constrained"))
+  # The library's standard errors under the constraints, as it gives them
+  # (a fixed coefficient's rounding left, where the summary shows 0).
+  units <- diag(length(fit$aliased))[!fit$aliased, , drop = FALSE]
+  se_constrained <- sqrt(pmax(regfit:::prediction(fit, units, "constrained")$var, 0))
   rows <- regfit:::prediction(fit, fit$x, "unconstrained")
   rows_constrained <- regfit:::prediction(fit, fit$x, "constrained")
   c(indexed("estimate", coef(fit)[!fit$aliased]), indexed("multiplier", fit$multipliers),
     s2 = hex_of(fit$s2), sumw = hex_of(fit$sumw),
-    indexed("se", s$coefficients[, "Std. Error"]), indexed("se_constrained", se_constrained),
-    entries("cov", vcov(fit, complete = FALSE)),
-    entries("cov_constrained", vcov(fit, "constrained", complete = FALSE)),
-    ss = hex_of(s$ss), rsq = hex_of(s$r.squared), reg_ms = hex_of(s$reg.ms),
-    f = hex_of(s$fstatistic[["value"]]), res_ms = hex_of(s$s2), res_stdev = hex_of(s$sigma),
+    indexed("se", s$unconstrained[, "Std. Error"]), indexed("se_constrained", se_constrained),
+    entries("cov", vcov(fit, "unconstrained", complete = FALSE)),
+    entries("cov_constrained", regfit:::library_covariance(fit, "constrained")),
+    ss = hex_of(s$ss), rsq = hex_of(s$r.squared.uncentred), reg_ms = hex_of(s$reg.ms),
+    f = hex_of(s$fstatistic.uncentred[["value"]]), res_ms = hex_of(s$s2), res_stdev = hex_of(s$sigma),
     indexed("resid", residuals(fit)), indexed("fitted", fitted(fit)),
     indexed("var", rows$var), indexed("var_constrained", rows_constrained$var))
 }

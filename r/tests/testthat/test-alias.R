@@ -78,7 +78,7 @@ test_that("vcov, confint and summary show the aliased coefficients as lm does", 
   expect_identical(strip(out), strip(capture.output(print(summary(reduced)))))
   out <- capture.output(print(summary(regfit(mpg ~ wt + I(3 * wt) + hp + I(hp), mtcars,
                                              constraints = "wt + hp = -3"))))
-  expect_true(paste("Coefficients, standard errors without the constraints:",
+  expect_true(paste("Coefficients, standard errors under the constraints:",
                     "(2 not defined because of singularities)") %in% out)
   expect_identical(sum(grepl("^I\\(.* NA +NA +NA +NA *$", out)), 4L)
 })

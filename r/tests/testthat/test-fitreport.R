@@ -97,12 +97,12 @@ test_that("the program prints the estimates and standard errors of the R fit", {
   expect_identical(r$status, 0L)
   s <- summary(fit)
   expect_identical(grep("^  par", r$out, value = TRUE),
-                   sprintf("  par(%d) = %.9f %.9f", 0:2, coef(fit), s$coefficients[, 2]))
-  expect_identical(grep("^R-sq", r$out, value = TRUE), sprintf("R-sq = %f", s$r.squared))
+                   sprintf("  par(%d) = %.9f %.9f", 0:2, coef(fit), s$unconstrained[, 2]))
+  expect_identical(grep("^R-sq", r$out, value = TRUE), sprintf("R-sq = %f", s$r.squared.uncentred))
   expect_identical(grep("^Res. MS", r$out, value = TRUE),
                    sprintf("Res. MS = %.9f  Res.Stdev. = %.9f", fit$s2, s$sigma))
   rows <- grep("^[0-9]+: y = ", r$out, value = TRUE)
-  p <- predict(fit, se.fit = TRUE)
+  p <- predict(fit, se.fit = TRUE, variance = "unconstrained")
   var <- regfit:::prediction(fit, model.matrix(fit), "unconstrained")$var
   expect_identical(rows, sprintf("%d: y = %f %f %f %f", seq_along(p$fit) - 1L, residuals(fit),
                                  p$fit, var, p$se.fit))

@@ -133,7 +133,7 @@ test_that("standard errors of predictions are the square roots of the library's 
   for (type in c("unconstrained", "constrained")) {
     var <- double_of_hex(golden[sprintf(if (type == "constrained") "var_constrained[%d]"
                                         else "var[%d]", seq_len(p$npt) - 1L)])
-    se <- predict(fit, se.fit = TRUE, type = type)$se.fit
+    se <- predict(fit, se.fit = TRUE, variance = type)$se.fit
     expect_identical(hex_of(se), hex_of(sqrt(pmax(var, 0))))
   }
 })

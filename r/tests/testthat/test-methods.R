@@ -22,7 +22,7 @@ test_that("the estimates solve the bordered normal equations", {
 })
 
 test_that("vcov gives s2 (X'WX)^-1 and, under the constraints, s2 G", {
-  expect_equal(vcov(fit), fit$s2 * solve(M), tolerance = 1e-8)
+  expect_equal(vcov(fit, type = "unconstrained"), fit$s2 * solve(M), tolerance = 1e-8)
   expect_equal(vcov(fit, type = "constrained"), fit$s2 * G, tolerance = 1e-6)
   expect_identical(dimnames(vcov(fit)), list(names(coef(fit)), names(coef(fit))))
 })
@@ -32,9 +32,14 @@ test_that("summary gives both standard errors, t and p with sumw - npr + nc degr
   df <- sum(w) - 4 + 2
   expect_identical(colnames(s$coefficients), c("Estimate", "Std. Error", "t value", "Pr(>|t|)"))
   expect_identical(s$coefficients[, "Estimate"], coef(fit))
-  expect_identical(s$coefficients[, "Std. Error"], sqrt(diag(vcov(fit))))
+  expect_identical(s$unconstrained[, "Std. Error"], sqrt(diag(vcov(fit, "unconstrained"))))
   expect_equal(s$constrained[, "Std. Error"], sqrt(pmax(diag(fit$s2 * G), 0)), tolerance = 1e-6)
-  for (table in list(s$coefficients, s$constrained)) {
+  # Under the constraints by default; the intercept, which they fix, has
+  # the standard error 0 and no test.
+  expect_identical(s$coefficients, s$constrained)
+  expect_identical(unname(s$fixed), c(TRUE, FALSE, FALSE, FALSE))
+  expect_identical(unname(s$constrained[1L, -1L]), c(0, NA, NA))
+  for (table in list(s$unconstrained, s$constrained[-1L, ])) {
     expect_identical(table[, "t value"], table[, "Estimate"] / table[, "Std. Error"])
     expect_identical(table[, "Pr(>|t|)"], 2 * pt(abs(table[, "t value"]), df,
                                                  lower.tail = FALSE))
@@ -43,17 +48,17 @@ test_that("summary gives both standard errors, t and p with sumw - npr + nc degr
   expect_identical(s$s2, fit$s2)
   ss <- sum(w * mtcars$mpg^2)
   R <- (sum(w) - 4) * fit$s2
-  expect_equal(s$r.squared, 1 - R / ss, tolerance = 1e-14)
-  expect_equal(s$fstatistic[["value"]], (ss - R) / (4 * fit$s2), tolerance = 1e-12)
+  expect_equal(s$r.squared.uncentred, 1 - R / ss, tolerance = 1e-14)
+  expect_equal(s$fstatistic.uncentred[["value"]], (ss - R) / (4 * fit$s2), tolerance = 1e-12)
   out <- capture.output(print(s))
   expect_true(any(grepl("^  wt \\+ qsec = -2$", out)))
   expect_true(any(grepl("^  \\(Intercept\\) = 20$", out)))
-  expect_true(any(grepl("^Under the constraints:$", out)))
+  expect_true(any(grepl("^Without the constraints \\(the library's standard errors\\):$", out)))
   expect_true(any(grepl(sprintf("^Residual standard error: %s on %s degrees of freedom",
                                 format(signif(sqrt(fit$s2), 4)), df), out)))
   out <- capture.output(print(fit))
   expect_true(any(grepl("^Coefficients:$", out)))
-  expect_false(any(grepl("Under the constraints", capture.output(print(summary(
+  expect_false(any(grepl("constraints", capture.output(print(summary(
     regfit(mpg ~ wt, mtcars)))))))
 })
 
@@ -65,7 +70,8 @@ test_that("confint and predict intervals use the variance of the type asked for"
     expect_equal(ci[, 2] - ci[, 1], 2 * q * sqrt(pmax(v, 0)), tolerance = 1e-6)
     new <- mtcars[c(1, 9), ]
     x0 <- model.matrix(~ wt + hp + qsec, new)
-    p <- predict(fit, new, se.fit = TRUE, interval = "prediction", type = type, weights = 2)
+    p <- predict(fit, new, se.fit = TRUE, interval = "prediction", variance = type,
+                 weights = 2)
     vf <- if (type == "constrained") diag(x0 %*% G %*% t(x0)) * fit$s2
           else diag(x0 %*% solve(M) %*% t(x0)) * fit$s2
     expect_equal(unname(p$se.fit), unname(sqrt(vf)), tolerance = 1e-6)
@@ -166,7 +172,8 @@ test_that("without residual degrees of freedom standard errors are NaN, with a w
     expect_lte(df.residual(fit), length(fit$residuals) * 2^-53 * fit$sumw)
     s <- summary(fit)
     expect_true(all(is.nan(s$coefficients[, -1])), label = name)
-    expect_true(is.nan(s$sigma) && is.nan(sigma(fit)) && is.nan(s$fstatistic[["value"]]),
+    expect_true(is.nan(s$sigma) && is.nan(sigma(fit)) &&
+                is.nan(s$fstatistic.uncentred[["value"]]),
                 label = name)
     expect_true(all(is.nan(vcov(fit))) && all(is.nan(vcov(fit, "constrained"))), label = name)
     expect_true(all(is.nan(confint(fit))), label = name)
