@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(REGFIT_PORTABLE)
 #define REGFIT_GNU_EXTENSIONS 1
@@ -149,7 +150,8 @@ inline std::uint64_t byte_swap_64(std::uint64_t x)
 // vector_of<T, n>: n lanes of T (double, or unsigned char), with lane-wise
 // +, - and * (between vectors; * also with a T on either side, which every
 // lane takes), / by a T, +=, and ones_where_equal; lane(v, i) reads lane
-// i.  Value-initialised ({}) every lane is zero, and the bytes are the n
+// i, and load_lanes(v, p) sets every lane from p[0..n-1], one value at a
+// time (no memcpy).  Value-initialised ({}) every lane is zero, and the bytes are the n
 // values in order, so memcpy moves a vector to and from an array of n T.
 // Each lane of an operation is the scalar operation on that lane's values:
 // with GCC's vector extensions the target's vector instructions where it
@@ -166,6 +168,13 @@ template <typename T, int n>
 inline T lane(const plain_vector<T, n>& v, int i)
 {
     return v.values[i];
+}
+
+template <typename T, int n>
+inline void load_lanes(plain_vector<T, n>& v, const T* p)
+{
+    for (int i = 0; i < n; ++i)
+        v.values[i] = p[i];
 }
 
 template <typename T, int n>
@@ -252,6 +261,18 @@ template <typename V>
 inline auto lane(const V& v, int i)
 {
     return v[i];
+}
+
+template <typename V, typename T, std::size_t... i>
+inline void load_lanes_of(V& v, const T* p, std::index_sequence<i...>)
+{
+    v = V{p[i]...};
+}
+
+template <typename V, typename T>
+inline void load_lanes(V& v, const T* p)
+{
+    load_lanes_of(v, p, std::make_index_sequence<sizeof(V) / sizeof(T)>());
 }
 
 // 1 in each lane whose value is x, 0 in the others.

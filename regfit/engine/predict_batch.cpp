@@ -27,18 +27,24 @@ static_assert(batch % lanes == 0, "a batch is whole vectors");
 constexpr int vecs = batch / lanes;
 
 // A batch's values of one component lie at p[i * batch + q] for row q:
-// vector v of component i is lanes v * lanes.. of them.  Moved by memcpy,
-// so that the scratch of the caller needs no alignment (and through
+// vector v of component i is lanes v * lanes.. of them.  Moved lane by
+// lane, so that the scratch of the caller needs no alignment (and through
 // references, as a vector wider than the target's has no register to be
-// returned in).
+// returned in).  Not by memcpy: g++ 12 at -O1 and above, on riscv64, mips64el
+// and mipsel, moved a load of z by memcpy before the store by memcpy that
+// it must follow in the back solve (the stale z_m gave wrong variances);
+// lane by lane the order holds there, and x86-64 makes the same vector
+// moves of it.
 inline void load(vec& r, const double* p, int i, int v)
 {
-    std::memcpy(&r, p + i * batch + v * lanes, sizeof r);
+    load_lanes(r, p + i * batch + v * lanes);
 }
 
 inline void store(double* p, int i, int v, const vec& r)
 {
-    std::memcpy(p + i * batch + v * lanes, &r, sizeof r);
+    double* q = p + i * batch + v * lanes;
+    for (int k = 0; k < lanes; ++k)
+        q[k] = lane(r, k);
 }
 
 // One batch: the rows r[0..batch-1] of order n into f and g, the fitted
@@ -64,24 +70,33 @@ void predict_one_batch(order order_n, const double* const* r, const double* par,
     for (int i = 0; i < n; ++i) {
         double p = par[i];
         for (int v = 0; v < vecs; ++v) {
-            vec x;
+            vec x{};
             load(x, xt, i, v);
             fitted[v] = p * x + fitted[v];
         }
     }
 
-    // z <- L^-1 x, component by component.
+    // z <- L^-1 x, component by component: z_0 = x_0, with nothing to
+    // subtract, then the others.  (z_0 apart, rather than as the first turn
+    // of the loop, where it is a turn with no subtraction: g++ 12 at -O3
+    // split that loop at i > 0 for armel and computed wrong solves there,
+    // above the small orders; written so, the loop is not split.)
+    for (int v = 0; v < vecs; ++v) {
+        vec s{};
+        load(s, xt, 0, v);
+        store(z, 0, v, s);
+    }
     REGFIT_UNROLL_SMALL
-    for (int i = 0; i < n; ++i) {
+    for (int i = 1; i < n; ++i) {
         const double* row = a[i];
-        vec s[vecs];
+        vec s[vecs] = {};
         for (int v = 0; v < vecs; ++v)
             load(s[v], xt, i, v);
         REGFIT_UNROLL_SMALL
         for (int j = 0; j < i; ++j) {
             double l = row[j];
             for (int v = 0; v < vecs; ++v) {
-                vec zj;
+                vec zj{};
                 load(zj, z, j, v);
                 s[v] = s[v] - zj * l;
             }
@@ -94,7 +109,7 @@ void predict_one_batch(order order_n, const double* const* r, const double* par,
     REGFIT_UNROLL_SMALL
     for (int i = n - 1; i >= 0; --i) {
         double d = a[i][i];
-        vec s[vecs];
+        vec s[vecs] = {};
         for (int v = 0; v < vecs; ++v) {
             load(s[v], z, i, v);
             s[v] = s[v] / d;
@@ -103,7 +118,7 @@ void predict_one_batch(order order_n, const double* const* r, const double* par,
         for (int m = i + 1; m < n; ++m) {
             double l = a[m][i];
             for (int v = 0; v < vecs; ++v) {
-                vec zm;
+                vec zm{};
                 load(zm, z, m, v);
                 s[v] = s[v] - l * zm;
             }
@@ -117,7 +132,7 @@ void predict_one_batch(order order_n, const double* const* r, const double* par,
     REGFIT_UNROLL_SMALL
     for (int i = 0; i < n; ++i)
         for (int v = 0; v < vecs; ++v) {
-            vec zi, x;
+            vec zi{}, x{};
             load(zi, z, i, v);
             load(x, xt, i, v);
             variance[v] = zi * x + variance[v];
