@@ -42,7 +42,7 @@ install(FILES README.md NEWS.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" CO
 install(FILES r/NEWS.md DESTINATION "${CMAKE_INSTALL_DOCDIR}/r" COMPONENT runtime)
 install(DIRECTORY docs/ DESTINATION "${CMAKE_INSTALL_DOCDIR}/docs" COMPONENT runtime)
 install(FILES examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90
-              examples/CMakeLists.txt
+              examples/fit_chunks.c examples/CMakeLists.txt
   DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples" COMPONENT development)
 
 install(EXPORT regfitTargets NAMESPACE regfit:: DESTINATION "${REGFIT_CMAKE_DIR}"

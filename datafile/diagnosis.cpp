@@ -2,7 +2,10 @@
 // rests on, with the derivation of the bound.
 #include "datafile/diagnosis.h"
 
+#include "common/compiler.h"
+
 #include <cmath>
+#include <cstring>
 
 // Notation.  u = 2^-53 is the unit roundoff of double, and gamma_m =
 // m*u / (1 - m*u) bounds the relative error of m rounded operations in a
@@ -412,4 +415,34 @@ void diagnose_sums(int npr, int nc, int result, const fit_finding& data, bool we
         solution_not_finite(npr, nc, par, finding))
         return;
     unmet_constraint(npr, nc, a, par, c, d, finding);
+}
+
+bool rows_finite(int npr, int rows, const double* w, const double* y, double* const* x)
+{
+    typedef vector_of<double, 2> pair;
+    pair s{};
+    double t = 0.0;
+    for (int k = 0; k < rows; ++k) {
+        const double* xk = x[k];
+        int j = 0;
+        for (; j + 2 <= npr; j += 2) {
+            pair v;
+            std::memcpy(&v, xk + j, sizeof v);
+            s = v * 0.0 + s;
+        }
+        for (; j < npr; ++j)
+            t = xk[j] * 0.0 + t;
+    }
+    int k = 0;
+    for (; k + 2 <= rows; k += 2) {
+        pair v, u;
+        std::memcpy(&v, w + k, sizeof v);
+        std::memcpy(&u, y + k, sizeof u);
+        s = v * 0.0 + s;
+        s = u * 0.0 + s;
+    }
+    for (; k < rows; ++k)
+        t = (w[k] * 0.0 + y[k] * 0.0) + t;
+    double all = (lane(s, 0) + lane(s, 1)) + t;
+    return all - all == 0.0;
 }

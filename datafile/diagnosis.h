@@ -128,6 +128,15 @@ bool diagnose_solution(int npt, int npr, int nc, const double* w, const fit_matr
                        fit_finding& finding);
 
 /*
+ * rows_finite - whether every value of rows observations is finite: w[k],
+ * y[k] and x[k][0..npr-1] for k = 0..rows-1.  v * 0 is 0 for a finite v
+ * and NaN for an infinity or a NaN, and a sum of such products is NaN
+ * exactly where one of them is, in any order: the sums go in vectors of
+ * two lanes, which every target has, at a few instructions a row.
+ */
+bool rows_finite(int npr, int rows, const double* w, const double* y, double* const* x);
+
+/*
  * diagnose_sums - diagnose_fit for a fit from sums accumulated over the
  * observations in passes (the C interface's accumulators), where the data
  * are no longer at hand: what a scan of them would find was kept as they

@@ -105,6 +105,11 @@ void print_allocation_error(output& out, int npt, int npr, int nc)
     print_counts(out, npt, npr, nc);
 }
 
+void print_changed_file_error(output& out)
+{
+    put_literal(out, "Error in reading the data file again: it changed after it was first read\n");
+}
+
 void print_reading_error(output& out, const value_name& name, const reading_failure& why)
 {
     put_literal(out, "Error in reading ");

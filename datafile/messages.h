@@ -21,6 +21,10 @@ void print_opening_error(output& out, const char* path);
 // "Error in allocating storage for npt = %d, npr = %d, nc = %d\n".
 void print_allocation_error(output& out, int npt, int npr, int nc);
 
+// "Error in reading the data file again: it changed after it was first
+// read": a file read more than once whose second reading is not its first.
+void print_changed_file_error(output& out);
+
 // A value of the data file as a reading error names it: "x(1) of
 // observation 2", "d of constraint 0", "npr in the header".
 struct value_name {

@@ -155,10 +155,12 @@ REGFIT_ALWAYS_INLINE bool read_real(reader<consumer>& r, const char* field, int 
 }
 
 // Reads the n values of row i of the matrix m over block, x(j) or c(j) for
-// the record's letter, placing the row's pointer first.  The row is reached
+// the record's letter, placing the row's pointer first; the record is
+// record_index among its kind, for the message of a failure.  The row is reached
 // only when n > 0, so m may be null otherwise.
 template <typename consumer>
-bool read_row(reader<consumer>& r, const char* record, int i, int n, double** m, double* block)
+bool read_row(reader<consumer>& r, const char* record, int i, int record_index, int n,
+              double** m, double* block)
 {
     if (n <= 0)
         return true;
@@ -166,13 +168,16 @@ bool read_row(reader<consumer>& r, const char* record, int i, int n, double** m,
     const char field[] = {r.row_letter, '\0'};
     for (int j = 0; j < n; ++j) {
         token_copy e;
-        if (!read_real(r, field, j, record, i, row[j], e))
+        if (!read_real(r, field, j, record, record_index, row[j], e))
             return false;
         take_row_value(r.c, j, row[j], e);
     }
     return true;
 }
 
+// The observations into s, window by window where s holds fewer than all
+// of them: observation k goes to row k - s.base, and each full window, and
+// the last, is handed to s.take_rows before the next is read over it.
 template <typename consumer>
 bool read_observations(reader<consumer>& r, storage& s, double& ss)
 {
@@ -181,22 +186,31 @@ bool read_observations(reader<consumer>& r, storage& s, double& ss)
     r.first = 0;
     r.width = 2 + values_of(s.npr);
     r.lead = 2;
+    s.base = 0;
     for (int k = 0; k < s.npt; ++k) {
+        int i = k - s.base;
         token_copy w_token{}, y_token{};
-        if (!read_real(r, "w", -1, "observation", k, s.w[k], w_token) ||
-            !read_real(r, "y", -1, "observation", k, s.y[k], y_token))
+        if (!read_real(r, "w", -1, "observation", k, s.w[i], w_token) ||
+            !read_real(r, "y", -1, "observation", k, s.y[i], y_token))
             return false;
         // Negative and NaN weights count as 0; -0 is not below 0 and stays.
-        if (s.w[k] < 0.0 || std::isnan(s.w[k])) {
-            s.w[k] = 0.0;
+        if (s.w[i] < 0.0 || std::isnan(s.w[i])) {
+            s.w[i] = 0.0;
             w_token.copy = false;
         }
-        take_observation(r.c, s.w[k], w_token, s.y[k], y_token);
-        ss = add_square(ss, s.y[k], s.w[k]);
-        if (!read_row(r, "observation", k, s.npr, s.x, s.x_block))
+        take_observation(r.c, s.w[i], w_token, s.y[i], y_token);
+        ss = add_square(ss, s.y[i], s.w[i]);
+        if (!read_row(r, "observation", i, k, s.npr, s.x, s.x_block))
             return false;
         end_record(r.c);
+        if (i + 1 == s.window && k + 1 < s.npt) {
+            if (!s.take_rows(s.context, s, s.window))
+                return false;
+            s.base = k + 1;
+        }
     }
+    if (s.take_rows && s.npt > 0)
+        return s.take_rows(s.context, s, s.npt - s.base);
     return true;
 }
 
@@ -217,7 +231,7 @@ bool read_constraints(reader<consumer>& r, storage& s)
         if (!read_real(r, "d", -1, "constraint", q, d, e))
             return false;
         take_constraint(r.c, q, d, e);
-        if (!read_row(r, "constraint", q, s.npr, s.c, s.c_block))
+        if (!read_row(r, "constraint", q, q, s.npr, s.c, s.c_block))
             return false;
         end_record(r.c);
     }
@@ -248,11 +262,21 @@ bool read_records(input& in, const consumer& c, storage& s, double& ss)
     return read_constraints(r, s);
 }
 
+template <typename consumer>
+bool read_observation_records(input& in, const consumer& c, storage& s, double& ss)
+{
+    reader<consumer> r = {in, c, 'x', record_values(s), 0, 0, 0};
+    ss = 0.0;
+    return read_observations(r, s, ss);
+}
+
 // The consumers of the tree.
 template bool read_header<echo_sink>(input&, const echo_sink&, int&, int&, int&);
 template bool read_records<echo_sink>(input&, const echo_sink&, storage&, double&);
 template bool read_header<silent_sink>(input&, const silent_sink&, int&, int&, int&);
 template bool read_records<silent_sink>(input&, const silent_sink&, storage&, double&);
+template bool read_observation_records<silent_sink>(input&, const silent_sink&, storage&,
+                                                    double&);
 
 bool read_header(input& in, output& out, int& npt, int& npr, int& nc)
 {

@@ -93,6 +93,11 @@ bool read_header(input& in, const consumer& c, int& npt, int& npr, int& nc);
 template <typename consumer>
 bool read_records(input& in, const consumer& c, storage& s, double& ss);
 
+// read_records up to the end of the observations, for a second reading of
+// them (in windows, where s holds fewer than all).
+template <typename consumer>
+bool read_observation_records(input& in, const consumer& c, storage& s, double& ss);
+
 // The program's reading, with the echo to out: the counts line, a line for
 // each record, the line of ss, or, on a failure, the open echo line closed
 // and one "Error in reading" line.

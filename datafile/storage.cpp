@@ -46,15 +46,15 @@ void place_rows(double** m, double* block, std::size_t rows, std::size_t cols)
         m[i] = block + i * cols;
 }
 
-} // namespace
-
-bool storage_alloc(storage& s, int npt, int npr, int nc)
+// The storage for window observations of the counts.
+bool alloc_rows(storage& s, int npt, int npr, int nc, int window)
 {
     s = storage{};
     s.npt = npt;
     s.npr = npr;
     s.nc = nc;
-    std::size_t n_obs = count_of(npt);
+    s.window = window;
+    std::size_t n_obs = count_of(window);
     std::size_t n_par = count_of(npr);
     std::size_t n_con = count_of(nc);
     // N may exceed int range, so it is formed in a wider type.
@@ -72,6 +72,46 @@ bool storage_alloc(storage& s, int npt, int npr, int nc)
     }
     // The work matrix is used whole; the rows of x and c as they are read.
     place_rows(s.a, s.a_block, n_all, n_all);
+    return true;
+}
+
+} // namespace
+
+bool storage_alloc(storage& s, int npt, int npr, int nc)
+{
+    return alloc_rows(s, npt, npr, nc, npt);
+}
+
+bool storage_alloc_window(storage& s, int npt, int npr, int nc, int window,
+                          bool (*take_rows)(void* context, storage& s, int rows), void* context)
+{
+    if (!alloc_rows(s, npt, npr, nc, window))
+        return false;
+    s.take_rows = take_rows;
+    s.context = context;
+    return true;
+}
+
+bool storage_bytes(int npt, int npr, int nc, std::size_t& bytes)
+{
+    // The doubles and the row pointers of storage_alloc (a pointer counted
+    // as 8 bytes, which it is at most), summed with a check at each step.
+    std::size_t n_obs = count_of(npt), n_par = count_of(npr), n_con = count_of(nc);
+    std::size_t n_all = count_of(static_cast<long long>(npr) + nc);
+    std::size_t parts[][2] = {{n_obs, 2 + n_par},
+                              {n_con, n_par + 1},
+                              {n_all, n_all + 1},
+                              {n_par, 1},
+                              {n_obs + n_con + n_all, 1}};
+    bytes = 0;
+    for (const auto& part : parts) {
+        if (part[1] != 0 && part[0] > SIZE_MAX / part[1] / sizeof(double))
+            return false;
+        std::size_t b = part[0] * part[1] * sizeof(double);
+        if (b > SIZE_MAX - bytes)
+            return false;
+        bytes += b;
+    }
     return true;
 }
 

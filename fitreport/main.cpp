@@ -1,6 +1,8 @@
 // fitreport <data file>: reads one problem, echoes it, fits it and reports.
 #include "datafile/messages.h"
+#include "fitreport/budget.h"
 #include "fitreport/run.h"
+#include "fitreport/windowed.h"
 
 #include <cstdio>
 
@@ -31,13 +33,25 @@ run_status finish(output& out, run_status status)
 // mode on every system, so that its bytes are read as they are: a CRLF pair
 // stays two bytes (the reader takes the CR for white space), and a Ctrl-Z is
 // a byte like any other, not the end of the file.
+//
+// A regular file can be read again from its start, which lets a file whose
+// values pass the memory budget (budget.h) be read in windows instead of
+// being kept; a pipe or a device cannot.
 run_status report(std::FILE* in, output& sink)
 {
     char in_block[input_block_size];
     std::setvbuf(in, nullptr, _IONBF, 0);
     input source;
     input_from_stream(source, in, in_block, sizeof in_block);
-    run_status status = run(source, sink);
+    rereadable again{in, in_block, sizeof in_block, {}};
+#if defined(FITREPORT_PAGE_HOOKS)
+    // The page's hooks are handed every observation at once: its build
+    // keeps the values of every file.
+    bool regular = false;
+#else
+    bool regular = file_state_of(in, again.state);
+#endif
+    run_status status = run(source, sink, regular ? &again : nullptr, memory_budget());
     std::fclose(in);
     return status;
 }

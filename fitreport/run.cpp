@@ -5,6 +5,7 @@
 #include "datafile/read.h"
 #include "fitreport/calls.h"
 #include "fitreport/report.h"
+#include "fitreport/windowed.h"
 #include "datafile/storage.h"
 #include "datafile/diagnosis.h"
 
@@ -45,14 +46,20 @@ run_status fit_and_report(output& out, storage& s, double ss)
 
 } // namespace
 
-run_status run(input& in, output& out)
+run_status run(input& in, output& out, rereadable* again, std::size_t budget)
 {
     int npt, npr, nc;
     if (!read_header(in, out, npt, npr, nc))
         return run_failed;
 
+    // A file that can be read again takes the windowed road where keeping
+    // its values would pass the budget or their storage cannot be had.
+    std::size_t bytes;
+    bool over = !storage_bytes(npt, npr, nc, bytes) || bytes > budget;
     storage s;
-    if (!storage_alloc(s, npt, npr, nc)) {
+    if ((again && over) || !storage_alloc(s, npt, npr, nc)) {
+        if (again)
+            return run_windowed(in, out, *again, npt, npr, nc, window_rows(npr));
         print_allocation_error(out, npt, npr, nc);
         return run_failed;
     }

@@ -5,6 +5,9 @@
 #include "datafile/input.h"
 #include "datafile/output.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // Exit statuses of the program.
 enum run_status {
     run_report = 0,     // the results report was printed
@@ -30,6 +33,15 @@ enum run_status {
 // another problem, whatever they are, and the counts are what to mend
 // first.  The output is the same whatever the status, and a failing fit
 // keeps run_no_fit.  The caller flushes out.
-run_status run(input& in, output& out);
+//
+// With again, the file that in reads can be read once more from its start:
+// where the values of every observation would take more than budget bytes,
+// or their storage cannot be had, the run reads the file in windows of
+// rows instead, three times (windowed.h), and its output and status are the
+// same.  Without, the values are kept, or their storage is missing
+// ("Error in allocating storage").
+struct rereadable;
+run_status run(input& in, output& out, rereadable* again = nullptr,
+               std::size_t budget = SIZE_MAX);
 
 #endif

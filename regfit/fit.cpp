@@ -7,14 +7,8 @@ int reg_fit(int npt, int npr, int nc, double* w, double* y, double** x,
             double* par, double** a, double** c, double& s2, double& sumw)
 {
     // Check the counts; nothing is read or written on failure.
-    if (nc < 0)
-        return 2;
-    if (npr <= 0)
-        return 3;
-    if (npt < npr)
-        return 4;
-    if (nc > npr)
-        return 5;
+    if (int code = check_fit_counts(npt, npr, nc))
+        return code;
 
     // Build and solve the bordered normal equations.
     gram_build(npt, npr, w, y, x, par, a);

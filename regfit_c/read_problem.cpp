@@ -94,6 +94,7 @@ bool take_arrays(regfit_problem& p, storage& s, double**& x_rows, double**& c_ro
     }
     s = storage{};
     s.npt = p.npt;
+    s.window = p.npt;
     s.npr = static_cast<int>(npr);
     s.nc = p.nc;
     s.w = p.w;

@@ -1,7 +1,7 @@
 ! regfit_c: the C interface of regfit for Fortran, through iso_c_binding.
 !
 ! The constants of regfit_c.h, its two types, an interface for each of its
-! functions, and regfit_string, which turns the C strings of regfit_version
+! functions (the accumulators' among them), and regfit_string, which turns the C strings of regfit_version
 ! and regfit_strerror into Fortran ones.  Compile this file with the program
 ! (gfortran -c regfit_c.f90 makes the module regfit_c.mod for the compiler at
 ! hand) and link with -lregfit_c.  regfit_c.h and regfit_c(3) document every
@@ -26,11 +26,25 @@
 !   - regfit_diagnose gives the rows and columns of what it found counted
 !     from 0, as C counts them: add 1 for Fortran's.
 !   - Strings for regfit_read_problem end with c_null_char.
+!   - An accumulator (regfit_acc_*) is a type(c_ptr): regfit_acc_new and
+!     regfit_acc_load set it, every other call takes it by value, and
+!     regfit_acc_free releases it.  first_row and the row counts are
+!     integer(c_int64_t) (pass 0_c_int64_t, or int(k, c_int64_t)), the
+!     rows in them counted from 0 as in C; the sizes of regfit_acc_save and
+!     regfit_acc_load are integer(c_size_t), and the bytes an array of
+!     integer(c_signed_char), C's unsigned char bit for bit.  Leave bytes
+!     out of regfit_acc_save to ask for the size.
+!   - regfit_acc_totals fills totals(0:REGFIT_NTOTALS - 1), indexed by
+!     REGFIT_TOTAL_*, and regfit_acc_finish stats(0:REGFIT_NSTATS - 1).
+!   - REGFIT_ACC_MAX_BYTES is integer(c_int64_t): 2^31 is beyond a 32-bit
+!     machine's integer(c_size_t), which Fortran makes signed.
 module regfit_c
-  use, intrinsic :: iso_c_binding, only: c_int, c_double, c_char, c_ptr, c_size_t, &
-                                          c_null_char, c_associated, c_f_pointer
+  use, intrinsic :: iso_c_binding, only: c_int, c_int64_t, c_double, c_char, c_signed_char, &
+                                          c_ptr, c_size_t, c_null_char, c_associated, &
+                                          c_f_pointer
   implicit none
-  private :: c_int, c_double, c_char, c_ptr, c_size_t, c_null_char, c_associated, c_f_pointer
+  private :: c_int, c_int64_t, c_double, c_char, c_signed_char, c_ptr, c_size_t, c_null_char, &
+             c_associated, c_f_pointer
 
   integer(c_int), parameter :: REGFIT_C_VERSION_MAJOR = 1
   integer(c_int), parameter :: REGFIT_C_VERSION_MINOR = 2
@@ -62,6 +76,24 @@ module regfit_c
   integer(c_int), parameter :: REGFIT_CONSTRAINT_NOT_MET = 17
   integer(c_int), parameter :: REGFIT_ARITHMETIC_OVERFLOW = 18
   integer(c_int), parameter :: REGFIT_BAD_EQUATION = 19
+  integer(c_int), parameter :: REGFIT_OUT_OF_ORDER = 20
+  integer(c_int), parameter :: REGFIT_MISMATCH = 21
+  integer(c_int), parameter :: REGFIT_BAD_BYTES = 22
+
+  integer(c_int), parameter :: REGFIT_SUMS_ORDERED = 0
+  integer(c_int), parameter :: REGFIT_SUMS_EXACT = 1
+
+  integer(c_int), parameter :: REGFIT_TOTAL_SUMW = 0
+  integer(c_int), parameter :: REGFIT_TOTAL_WY = 1
+  integer(c_int), parameter :: REGFIT_TOTAL_SS = 2
+  integer(c_int), parameter :: REGFIT_TOTAL_RSS = 3
+  integer(c_int), parameter :: REGFIT_TOTAL_RES_SUMW = 4
+  integer(c_int), parameter :: REGFIT_TOTAL_CTSS = 5
+  integer(c_int), parameter :: REGFIT_NTOTALS = 6
+
+  integer(c_int), parameter :: REGFIT_ACC_MAX_NPR = 2048
+  integer(c_int), parameter :: REGFIT_ACC_MAX_EXACT_NPR = 256
+  integer(c_int64_t), parameter :: REGFIT_ACC_MAX_BYTES = 2147483648_c_int64_t
 
   integer(c_int), parameter :: REGFIT_ARG_X = 1
   integer(c_int), parameter :: REGFIT_ARG_Y = 2
@@ -86,10 +118,13 @@ module regfit_c
     integer(c_int) :: data_left
   end type regfit_problem
 
-  ! What regfit_diagnose found in the results of a fit, and where (rows and
-  ! columns from 0).
+  ! What regfit_diagnose (or regfit_acc_solve) found in the results of a
+  ! fit, and where (rows and columns from 0; the row an observation's index
+  ! among all of them, which an accumulator counts in 64 bits).
   type, bind(c) :: regfit_diagnosis
-    integer(c_int) :: code, factored, argument, row, column
+    integer(c_int) :: code, factored, argument
+    integer(c_int64_t) :: row
+    integer(c_int) :: column
     real(c_double) :: value, bound
   end type regfit_diagnosis
 
@@ -229,6 +264,103 @@ module regfit_c
       import :: regfit_problem
       type(regfit_problem), intent(inout) :: problem
     end subroutine regfit_free_problem
+
+    function regfit_acc_new(sums, npr, acc) bind(c, name="regfit_acc_new") result(code)
+      import :: c_int, c_ptr
+      integer(c_int), value :: sums, npr
+      type(c_ptr), intent(out) :: acc
+      integer(c_int) :: code
+    end function regfit_acc_new
+
+    subroutine regfit_acc_free(acc) bind(c, name="regfit_acc_free")
+      import :: c_ptr
+      type(c_ptr), value :: acc
+    end subroutine regfit_acc_free
+
+    function regfit_acc_add(acc, first_row, layout, m, x, ldx, y, w) &
+        bind(c, name="regfit_acc_add") result(code)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      type(c_ptr), value :: acc
+      integer(c_int64_t), value :: first_row
+      integer(c_int), value :: layout, m, ldx
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*)
+      integer(c_int) :: code
+    end function regfit_acc_add
+
+    function regfit_acc_merge(acc, from) bind(c, name="regfit_acc_merge") result(code)
+      import :: c_int, c_ptr
+      type(c_ptr), value :: acc, from
+      integer(c_int) :: code
+    end function regfit_acc_merge
+
+    function regfit_acc_info(acc, sums, npr, rows, residual_rows) &
+        bind(c, name="regfit_acc_info") result(code)
+      import :: c_int, c_int64_t, c_ptr
+      type(c_ptr), value :: acc
+      integer(c_int), intent(out) :: sums, npr
+      integer(c_int64_t), intent(out) :: rows, residual_rows
+      integer(c_int) :: code
+    end function regfit_acc_info
+
+    function regfit_acc_solve(acc, layout, nc, c, ldc, d, par, a, lda, diagnosis) &
+        bind(c, name="regfit_acc_solve") result(code)
+      import :: c_int, c_double, c_ptr, regfit_diagnosis
+      type(c_ptr), value :: acc
+      integer(c_int), value :: layout, nc, ldc, lda
+      real(c_double), intent(in), optional :: c(*), d(*)
+      real(c_double), intent(out) :: par(*), a(*)
+      type(regfit_diagnosis), intent(out), optional :: diagnosis
+      integer(c_int) :: code
+    end function regfit_acc_solve
+
+    function regfit_acc_add_residuals(acc, first_row, layout, m, x, ldx, y, w, par, centre, &
+                                      resid) bind(c, name="regfit_acc_add_residuals") &
+        result(code)
+      import :: c_int, c_int64_t, c_double, c_ptr
+      type(c_ptr), value :: acc
+      integer(c_int64_t), value :: first_row
+      integer(c_int), value :: layout, m, ldx
+      real(c_double), intent(in) :: x(*), y(*)
+      real(c_double), intent(in), optional :: w(*)
+      real(c_double), intent(in) :: par(*)
+      real(c_double), value :: centre
+      real(c_double), intent(out), optional :: resid(*)
+      integer(c_int) :: code
+    end function regfit_acc_add_residuals
+
+    function regfit_acc_totals(acc, totals) bind(c, name="regfit_acc_totals") result(code)
+      import :: c_int, c_double, c_ptr
+      type(c_ptr), value :: acc
+      real(c_double), intent(out) :: totals(0:*)
+      integer(c_int) :: code
+    end function regfit_acc_totals
+
+    function regfit_acc_finish(acc, nc, s2, sumw, stats) bind(c, name="regfit_acc_finish") &
+        result(code)
+      import :: c_int, c_double, c_ptr
+      type(c_ptr), value :: acc
+      integer(c_int), value :: nc
+      real(c_double), intent(out) :: s2, sumw
+      real(c_double), intent(out), optional :: stats(0:*)
+      integer(c_int) :: code
+    end function regfit_acc_finish
+
+    function regfit_acc_save(acc, bytes, size) bind(c, name="regfit_acc_save") result(code)
+      import :: c_int, c_signed_char, c_size_t, c_ptr
+      type(c_ptr), value :: acc
+      integer(c_signed_char), intent(out), optional :: bytes(*)
+      integer(c_size_t), intent(inout) :: size
+      integer(c_int) :: code
+    end function regfit_acc_save
+
+    function regfit_acc_load(bytes, size, acc) bind(c, name="regfit_acc_load") result(code)
+      import :: c_int, c_signed_char, c_size_t, c_ptr
+      integer(c_signed_char), intent(in) :: bytes(*)
+      integer(c_size_t), value :: size
+      type(c_ptr), intent(out) :: acc
+      integer(c_int) :: code
+    end function regfit_acc_load
   end interface
 
 contains

@@ -5,11 +5,12 @@
  *
  * Every function here is a plain C function with a regfit_ prefix, exported
  * by the library regfit_c (libregfit_c.so.1, regfit_c.dll), which reaches
- * the numerical work through the two functions of libregfit, reg_fit and
- * reg_predict, and nothing else: the results are those functions' results,
- * bit for bit, and the statistics are computed in the operations and the
- * order of the fitreport program, so that they equal its figures to the last
- * bit.
+ * the numerical work of a fit through the two functions of libregfit,
+ * reg_fit and reg_predict: the results are those functions' results, bit
+ * for bit, and the statistics are computed in the operations and the order
+ * of the fitreport program, so that they equal its figures to the last bit.
+ * The accumulators (regfit_acc_*), which fit in steps, run the same steps
+ * as reg_fit, from the same sources of libregfit compiled in.
  *
  * Conventions, as LAPACKE's:
  *   - A matrix is a flat array with a layout and a leading dimension:
@@ -51,6 +52,7 @@
 #define REGFIT_C_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -124,6 +126,32 @@ extern "C" {
                                             largest double, whose products overflow */
 #define REGFIT_BAD_EQUATION 19           /* regfit_parse_constraint: the equation is not a
                                             constraint over the names given */
+/* The accumulators (regfit_acc_*). */
+#define REGFIT_OUT_OF_ORDER 20           /* ordered sums: rows not given in order (first_row
+                                            is not the count of rows added before), or a
+                                            merge, which only exact sums allow */
+#define REGFIT_MISMATCH 21               /* accumulators of other kinds or npr merged; or a
+                                            residual pass that is not over the rows of the
+                                            first (other counts, other weights) */
+#define REGFIT_BAD_BYTES 22              /* regfit_acc_load: the bytes are not a saved
+                                            accumulator of this format, or are damaged */
+
+/* How an accumulator sums over the observations (regfit_acc_new). */
+#define REGFIT_SUMS_ORDERED 0 /* in observation order, as reg_fit sums: rows in order
+                                 give regfit_fit's bits on their concatenation */
+#define REGFIT_SUMS_EXACT 1   /* each sum exact and rounded once: the same bits for
+                                 the rows in any order, in any chunks, merged in any
+                                 order */
+
+/* Indices of the totals of an accumulator (regfit_acc_totals), and their
+ * count. */
+#define REGFIT_TOTAL_SUMW 0     /* sum of w, over the first pass */
+#define REGFIT_TOTAL_WY 1       /* sum of w*y */
+#define REGFIT_TOTAL_SS 2       /* sum of (y*w)*y: ss, the echo's and the statistics' */
+#define REGFIT_TOTAL_RSS 3      /* sum of (w*r)*r, r the residual: the residual pass */
+#define REGFIT_TOTAL_RES_SUMW 4 /* sum of w over the residual pass */
+#define REGFIT_TOTAL_CTSS 5     /* sum of (w*e)*e, e = y - centre: the residual pass */
+#define REGFIT_NTOTALS 6
 
 /* Which array holds a value that is not finite (regfit_diagnosis.argument). */
 #define REGFIT_ARG_X 1
@@ -304,7 +332,7 @@ typedef struct regfit_diagnosis {
                       where it stopped at a zero (or NaN) pivot */
     int argument;  /* REGFIT_NOT_FINITE: the array, REGFIT_ARG_X to REGFIT_ARG_D;
                       otherwise 0 */
-    int row;       /* REGFIT_NOT_FINITE: the observation (x, y, w) or the
+    int64_t row;   /* REGFIT_NOT_FINITE: the observation (x, y, w) or the
                       constraint (c, d); REGFIT_SINGULAR and
                       REGFIT_ARITHMETIC_OVERFLOW in the constraint rows,
                       REGFIT_DEPENDENT_CONSTRAINT, REGFIT_CONSTRAINT_NOT_MET: the
@@ -621,6 +649,250 @@ REGFIT_C_API void regfit_free_problem(regfit_problem* problem);
 REGFIT_C_API int regfit_parse_constraint(const char* text, int npr, const char* const* names,
                                          double* c, double* d, char* message,
                                          size_t message_size);
+
+/*
+ * Accumulators: a fit over observations that come in chunks, of any size
+ * and layout, never all in memory at once: a file larger than memory, a
+ * reader of chunks (numpy memmaps, pandas' chunks, a connection), a
+ * collection spread over processes or machines.  regfit_fit is the special
+ * case of one chunk.  A fit takes two passes over the same observations:
+ *
+ *   1. regfit_acc_add over every chunk: the sums of the normal equations
+ *      (X'WX, X'Wy) and the totals of the first pass;
+ *   2. regfit_acc_solve with C and d: the estimates and multipliers and the
+ *      factors, as regfit_fit gives them, diagnosed as regfit_fit
+ *      diagnoses its results, with the same codes;
+ *   3. regfit_acc_add_residuals over every chunk again, with the estimates:
+ *      each residual, and the residual sums;
+ *   4. regfit_acc_finish: s2 and sumw.
+ *
+ * The factors and the estimates then serve regfit_predict,
+ * regfit_covariance and regfit_fixed_parameters as those of regfit_fit,
+ * and regfit_acc_finish gives the figures of regfit_statistics.
+ *
+ * Two kinds of sums:
+ *   - REGFIT_SUMS_ORDERED sums in observation order, each product and each
+ *     sum rounded as reg_fit rounds them: the chunks given in order give
+ *     exactly regfit_fit's bits on their concatenation, whatever their
+ *     sizes and layouts.  The rows must come in order, and such an
+ *     accumulator does not merge.
+ *   - REGFIT_SUMS_EXACT rounds each product as reg_fit does, then sums the
+ *     products exactly and rounds each sum once, to nearest: the results
+ *     are the same for the rows in any order, in any chunks, summed in any
+ *     number of accumulators merged in any order (regfit_acc_merge), on
+ *     every platform.  They are not regfit_fit's bits, which sums in order,
+ *     but those of the exact sums of the same products, which are as close
+ *     to the exact normal equations as a double can hold them.  Costs about
+ *     1.3 times the ordered kind (docs/scale.md).
+ *
+ * An accumulator saves to bytes (regfit_acc_save) that load back on any
+ * machine (regfit_acc_load), so that partial sums travel between
+ * processes: a worker sums its chunks and sends the bytes, the coordinator
+ * merges them.  The format is defined byte by byte, and its version is
+ * checked on loading.
+ *
+ * An accumulator is state the caller owns: calls on one accumulator must
+ * not overlap; calls on different ones may run concurrently.
+ */
+typedef struct regfit_accumulator regfit_accumulator;
+
+/*
+ * regfit_acc_new - a new accumulator with no rows.
+ *
+ *   sums (in) REGFIT_SUMS_ORDERED or REGFIT_SUMS_EXACT.
+ *   npr  (in) the number of parameters, 1 <= npr <= REGFIT_ACC_MAX_NPR, and
+ *        for exact sums npr <= REGFIT_ACC_MAX_EXACT_NPR.
+ *   acc  (out) the accumulator, released by regfit_acc_free.
+ *
+ * Checked in this order: sums (REGFIT_BAD_ARGUMENT); npr > 0
+ * (REGFIT_NONPOSITIVE_NPR) and npr within its kind's bound (REGFIT_TOO_LARGE);
+ * acc (REGFIT_NULL_ARRAY); the storage (REGFIT_NO_MEMORY), then *acc is
+ * null.  The storage is about (npr + 2)^2 / 2 doubles for ordered sums, and
+ * for exact sums some hundreds of bytes for each of those sums.
+ */
+#define REGFIT_ACC_MAX_NPR 2048
+#define REGFIT_ACC_MAX_EXACT_NPR 256
+REGFIT_C_API int regfit_acc_new(int sums, int npr, regfit_accumulator** acc);
+
+/* regfit_acc_free - releases an accumulator; a null pointer is no error. */
+REGFIT_C_API void regfit_acc_free(regfit_accumulator* acc);
+
+/*
+ * regfit_acc_add - the first pass over m observations: their products
+ * added to the sums of X'WX and X'Wy, and to the totals.
+ *
+ *   acc       (in/out) the accumulator.
+ *   first_row (in) the index of the chunk's first observation among all
+ *             the observations, from 0.  Ordered sums: the number of rows
+ *             added before (REGFIT_OUT_OF_ORDER otherwise), so that a chunk
+ *             missed or given twice is caught.  Exact sums: any index >= 0;
+ *             it numbers the rows in the diagnosis, and nothing else.
+ *   layout    (in) the layout of x.
+ *   m         (in) the observations of the chunk, >= 0.
+ *   x         (in) m x npr, leading dimension ldx (as in regfit_fit).
+ *   ldx       (in) row-major: ldx >= npr; column-major: ldx >= max(1, m).
+ *   y         (in) double[m].
+ *   w         (in) double[m], or null for all weights 1.
+ *
+ * Values that are not finite are added as they are (the sums become NaN or
+ * infinite), and the first of them, in the diagnosis's order, is kept for
+ * regfit_acc_solve to name.
+ *
+ * Checked in this order: acc, then layout; m >= 0 and first_row >= 0, and
+ * first_row + m within int64_t (REGFIT_BAD_ARGUMENT); ldx; the extent of x
+ * (REGFIT_TOO_LARGE); x and y when m > 0 (REGFIT_NULL_ARRAY); the order
+ * (REGFIT_OUT_OF_ORDER).  Allocates nothing.
+ */
+REGFIT_C_API int regfit_acc_add(regfit_accumulator* acc, int64_t first_row, int layout, int m,
+                                const double* x, int ldx, const double* y, const double* w);
+
+/*
+ * regfit_acc_merge - adds another accumulator's sums (both passes) and rows
+ * to acc; from is left as it was.  Exact sums only: the result is the same
+ * whatever the order of the merges.
+ *
+ * Checked in this order: acc and from (REGFIT_NULL_ARRAY); both of exact
+ * sums (REGFIT_OUT_OF_ORDER); the same npr (REGFIT_MISMATCH); the row
+ * counts within int64_t (REGFIT_BAD_ARGUMENT).  acc may not be from.
+ */
+REGFIT_C_API int regfit_acc_merge(regfit_accumulator* acc, const regfit_accumulator* from);
+
+/*
+ * regfit_acc_info - what an accumulator is and holds: its kind of sums, its
+ * npr, and the rows of each pass so far.
+ *
+ *   sums          (out) REGFIT_SUMS_ORDERED or REGFIT_SUMS_EXACT.
+ *   npr           (out) the number of parameters.
+ *   rows          (out) rows added by regfit_acc_add (and merges).
+ *   residual_rows (out) rows of regfit_acc_add_residuals (and merges).
+ *
+ * Checked: acc, sums, npr, rows, residual_rows (REGFIT_NULL_ARRAY).
+ */
+REGFIT_C_API int regfit_acc_info(const regfit_accumulator* acc, int* sums, int* npr,
+                                 int64_t* rows, int64_t* residual_rows);
+
+/*
+ * regfit_acc_solve - the estimates from the sums of the first pass, with nc
+ * constraints C*b = d: the normal equations bordered by C, factored and
+ * solved as reg_fit does it, and diagnosed as regfit_fit diagnoses its
+ * results.
+ *
+ *   acc       (in) the accumulator, with every row added.
+ *   layout    (in) the layout of c.
+ *   nc        (in) number of constraints, 0 <= nc <= npr.
+ *   c, ldc, d (in) as for regfit_fit.
+ *   par       (out) double[npr + nc], as regfit_fit's.
+ *   a         (out) the factors, (npr + nc) rows of lda, as regfit_fit's.
+ *   lda       (in) lda >= npr + nc.
+ *   diagnosis (out) what was found, as regfit_diagnose gives it (its row an
+ *             index among all the observations); or null.
+ *
+ * The diagnosis needs no data: the first value that is not finite was kept
+ * as the rows were added, and the rest reads the factors, C and d.  With
+ * ordered sums and the rows of a regfit_fit, par and a are that fit's, bit
+ * for bit, and so is the code.
+ *
+ * Checked in this order: acc, then layout; nc (REGFIT_NEGATIVE_NC,
+ * REGFIT_TOO_MANY_CONSTRAINTS); the rows added, at least npr
+ * (REGFIT_TOO_FEW_OBSERVATIONS); ldc (when nc > 0) and lda
+ * (REGFIT_BAD_LEADING_DIMENSION); the extents and the scratch
+ * (REGFIT_TOO_LARGE); c and d (when nc > 0), par, a (REGFIT_NULL_ARRAY); the
+ * scratch storage (REGFIT_NO_MEMORY).  Then as regfit_fit: REGFIT_OK,
+ * REGFIT_SINGULAR, or REGFIT_NOT_FINITE to REGFIT_ARITHMETIC_OVERFLOW, with
+ * the outputs written as regfit_fit writes them.  The accumulator is not
+ * changed: it can take more rows, and be solved again.
+ */
+REGFIT_C_API int regfit_acc_solve(const regfit_accumulator* acc, int layout, int nc,
+                                  const double* c, int ldc, const double* d, double* par,
+                                  double* a, int lda, regfit_diagnosis* diagnosis);
+
+/*
+ * regfit_acc_add_residuals - the residual pass over m observations: each
+ * residual y - X*b, computed as reg_fit computes it, and the residual sums
+ * of the totals.
+ *
+ *   acc, first_row, layout, m, x, ldx, y, w (in) as for regfit_acc_add,
+ *             the same rows as the first pass (first_row and the order
+ *             checked as there, against the rows of this pass).
+ *   par       (in) double[npr]: the estimates from regfit_acc_solve (only
+ *             the first npr are read).
+ *   centre    (in) the value about which REGFIT_TOTAL_CTSS sums the squares,
+ *             for the centred total sum of squares: the weighted mean of y,
+ *             REGFIT_TOTAL_WY / REGFIT_TOTAL_SUMW of the first pass; any
+ *             number, 0 where it is not needed.
+ *   resid     (out) double[m], the residuals; or null.  May be y itself.
+ *
+ * An accumulator that took no first pass may take this one (a worker of a
+ * distributed fit, its partial sums merged into the coordinator's).
+ *
+ * Checked in this order: as regfit_acc_add, with par after y
+ * (REGFIT_NULL_ARRAY).  Allocates nothing.
+ */
+REGFIT_C_API int regfit_acc_add_residuals(regfit_accumulator* acc, int64_t first_row,
+                                          int layout, int m, const double* x, int ldx,
+                                          const double* y, const double* w, const double* par,
+                                          double centre, double* resid);
+
+/*
+ * regfit_acc_totals - the totals of both passes so far, in the kind's sums.
+ *
+ *   totals (out) double[REGFIT_NTOTALS], indexed by REGFIT_TOTAL_*.
+ *
+ * Checked: acc, totals (REGFIT_NULL_ARRAY).
+ */
+REGFIT_C_API int regfit_acc_totals(const regfit_accumulator* acc, double* totals);
+
+/*
+ * regfit_acc_finish - s2 and sumw of the fit, after both passes: s2 =
+ * rss / ((sumw - npr) + nc), as reg_fit computes it, sumw the weight total;
+ * and the statistics as regfit_statistics gives them.
+ *
+ *   acc   (in) the accumulator, both passes over the same rows.
+ *   nc    (in) the constraints of the solve.
+ *   s2, sumw (out).
+ *   stats (out) double[REGFIT_NSTATS], or null.
+ *
+ * Checked in this order: acc; nc (REGFIT_NEGATIVE_NC,
+ * REGFIT_TOO_MANY_CONSTRAINTS); s2, sumw (REGFIT_NULL_ARRAY); the passes
+ * (REGFIT_MISMATCH): as many rows in each, and the same weight total, bit
+ * for bit, which the same weights always give.
+ */
+REGFIT_C_API int regfit_acc_finish(const regfit_accumulator* acc, int nc, double* s2,
+                                   double* sumw, double* stats);
+
+/*
+ * regfit_acc_save - the accumulator as bytes, for regfit_acc_load on any
+ * machine: a query of the size, then the bytes.
+ *
+ *   acc   (in) the accumulator.
+ *   bytes (out) unsigned char[*size], or null to ask for the size.
+ *   size  (in/out) with bytes null, (out) the size; otherwise (in) the room
+ *         at bytes, (out) the size written.
+ *
+ * The size depends on the kind and npr alone (and at most
+ * REGFIT_ACC_MAX_BYTES).  Checked in this order: acc, size
+ * (REGFIT_NULL_ARRAY); the room below the size (REGFIT_BAD_ARGUMENT).
+ */
+#define REGFIT_ACC_MAX_BYTES ((size_t)1 << 31)
+REGFIT_C_API int regfit_acc_save(const regfit_accumulator* acc, unsigned char* bytes,
+                                 size_t* size);
+
+/*
+ * regfit_acc_load - an accumulator from the bytes of regfit_acc_save.
+ *
+ *   bytes (in) unsigned char[size].
+ *   size  (in) their number.
+ *   acc   (out) the accumulator, released by regfit_acc_free; null on any
+ *         code but REGFIT_OK.
+ *
+ * The bytes come from outside and are checked whole before anything is
+ * allocated: the format's mark and version, the kind, npr within
+ * REGFIT_ACC_MAX_NPR, the size that those call for, and every field within
+ * its range (REGFIT_BAD_BYTES).  Checked first: bytes (when size > 0), acc
+ * (REGFIT_NULL_ARRAY); last, the storage (REGFIT_NO_MEMORY).
+ */
+REGFIT_C_API int regfit_acc_load(const unsigned char* bytes, size_t size,
+                                 regfit_accumulator** acc);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include "regfit_c/regfit_c.h"
 
 #include "datafile/figures.h"
+#include "regfit_c/statistics_array.h"
 
 extern "C" int regfit_statistics(int npt, int npr, const double* y, const double* w, double s2,
                                  double sumw, double* stats)
@@ -20,12 +21,6 @@ extern "C" int regfit_statistics(int npt, int npr, const double* y, const double
         ss = add_square(ss, y[k], w ? w[k] : 1.0);
 
     // The report's own figures.
-    statistics st = statistics_of(ss, s2, sumw, npr);
-    stats[REGFIT_STAT_SS] = st.ss;
-    stats[REGFIT_STAT_RSQ] = st.r_sq;
-    stats[REGFIT_STAT_REG_MS] = st.reg_ms;
-    stats[REGFIT_STAT_F] = st.f;
-    stats[REGFIT_STAT_RES_MS] = st.res_ms;
-    stats[REGFIT_STAT_RES_STDEV] = st.res_stdev;
+    regfit_c_detail::put_statistics(statistics_of(ss, s2, sumw, npr), stats);
     return REGFIT_OK;
 }

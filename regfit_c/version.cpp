@@ -48,6 +48,11 @@ extern "C" const char* regfit_strerror(int code)
         return "the arithmetic of the fit overflowed: the data are too large for doubles";
     case REGFIT_BAD_EQUATION:
         return "the equation is not a constraint over the coefficients' names";
+    case REGFIT_OUT_OF_ORDER:
+        return "the rows of ordered sums are not given in order, or ordered sums were merged";
+    case REGFIT_MISMATCH:
+        return "the accumulators or passes do not match: other npr, other rows or other weights";
+    case REGFIT_BAD_BYTES: return "the bytes are not a saved accumulator, or are damaged";
     default: return "unknown result code";
     }
 }

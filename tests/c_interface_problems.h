@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,25 @@ inline std::vector<std::uint64_t> block_bits(const c_fit& f, int n)
         for (int j = 0; j < n; ++j)
             b.push_back(bits(f.a[size_of(i) * size_of(f.lda) + size_of(j)]));
     return b;
+}
+
+// The data files of every golden problem (tests/bindings/golden/*.hex,
+// each naming its file on its first line).
+inline std::vector<std::string> golden_problems()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator("tests/bindings/golden")) {
+        if (entry.path().extension() != ".hex")
+            continue;
+        std::FILE* f = std::fopen(entry.path().string().c_str(), "rb");
+        char line[1024] = "";
+        if (f && std::fgets(line, sizeof line, f) && std::strncmp(line, "source ", 7) == 0)
+            paths.emplace_back(line + 7, std::strcspn(line + 7, "\n"));
+        if (f)
+            std::fclose(f);
+    }
+    EXPECT_GT(paths.size(), 40u) << "too few golden files: not run in the source tree?";
+    return paths;
 }
 
 #endif

@@ -506,7 +506,7 @@ TEST(CInterface, VersionAndSentences)
                            std::to_string(REGFIT_VERSION_MINOR) + "." +
                            std::to_string(REGFIT_VERSION_PATCH));
     std::vector<std::string> seen;
-    for (int code = REGFIT_OK; code <= REGFIT_BAD_EQUATION; ++code) {
+    for (int code = REGFIT_OK; code <= REGFIT_BAD_BYTES; ++code) {
         std::string s = regfit_strerror(code);
         EXPECT_NE(s, "unknown result code") << code;
         for (const std::string& t : seen)
@@ -514,7 +514,7 @@ TEST(CInterface, VersionAndSentences)
         seen.push_back(s);
     }
     EXPECT_STREQ(regfit_strerror(-1), "unknown result code");
-    EXPECT_STREQ(regfit_strerror(REGFIT_BAD_EQUATION + 1), "unknown result code");
+    EXPECT_STREQ(regfit_strerror(REGFIT_BAD_BYTES + 1), "unknown result code");
 }
 
 // The problems of the bit-for-bit tests: constrained and not, weighted and
@@ -633,25 +633,6 @@ TEST(CInterface, FitInTheCallersWorkspaceGivesTheBitsOfTheFit)
                 }
                 EXPECT_EQ(padded.work_bytes, f.work_bytes) << what;
             }
-}
-
-// The data files of every golden problem (tests/bindings/golden/*.hex,
-// each naming its file on its first line).
-std::vector<std::string> golden_problems()
-{
-    std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator("tests/bindings/golden")) {
-        if (entry.path().extension() != ".hex")
-            continue;
-        std::FILE* f = std::fopen(entry.path().string().c_str(), "rb");
-        char line[1024] = "";
-        if (f && std::fgets(line, sizeof line, f) && std::strncmp(line, "source ", 7) == 0)
-            paths.emplace_back(line + 7, std::strcspn(line + 7, "\n"));
-        if (f)
-            std::fclose(f);
-    }
-    EXPECT_GT(paths.size(), 40u) << "too few golden files: not run in the source tree?";
-    return paths;
 }
 
 // regfit_diagnose on the outputs of a fit of p in the layout, with its

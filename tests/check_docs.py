@@ -27,11 +27,13 @@ the tree agrees with itself where one fact has several homes.
   newest entry of r/debian/changelog) carry the version that
   regfit/regfit.h defines, from which the build takes its own.
 - The C interface: the synopsis of regfit_c(3) declares exactly the
-  functions of regfit_c/regfit_c.h, its two types are the header's, it
-  names every constant of the header (the result codes with their values),
-  and its example and docs/c-interface.md's are examples/fit_line.c with
-  its golden output; docs/fortran.md shows examples/fit_line.f90 with the
-  same output; the Fortran module's constants are the header's.
+  functions of regfit_c/regfit_c.h and its opaque types, its two structs
+  are the header's, it names every constant of the header (the result
+  codes with their values), and its example and docs/c-interface.md's are
+  examples/fit_line.c with its golden output; docs/c-interface.md's fit in
+  chunks is lines of examples/fit_chunks.c; docs/fortran.md shows
+  examples/fit_line.f90 with the same output; the Fortran module's
+  constants are the header's.
 - The README links every file of docs/; every link of the documentation
   that is installed (the README, NEWS.md, r/NEWS.md and docs/) names a file
   of those that is there, and every #anchor a heading of it.
@@ -313,6 +315,11 @@ c_page = c_page_path.read_text().splitlines()
 start = c_page.index(".SH SYNOPSIS")
 stop = c_page.index(".fi", start)
 c_synopsis = "".join(macro_text(l) for l in c_page[start:stop] if l.startswith(".BI "))
+c_synopsis_types = [unroff(l.split(None, 1)[1]) for l in c_page[start:stop] if l.startswith(".B typedef ")]
+c_opaque = [f"typedef struct {name} {name};"
+            for name in re.findall(r"^typedef struct (\w+) \1;$", c_header, re.M)]
+check(c_synopsis_types == c_opaque,
+      f"the synopsis of regfit_c(3) shows the types {c_synopsis_types}, regfit_c/regfit_c.h {c_opaque}")
 c_documented = [normalise(d + ";") for d in c_synopsis.split(";") if d.strip()]
 check(len(c_declared) >= 9, f"regfit_c.h declares {len(c_declared)} functions")
 check(c_documented == c_declared,
@@ -326,13 +333,18 @@ for type_name in ("regfit_problem", "regfit_diagnosis"):
           f"regfit_c(3) does not show the header's typedef struct {type_name}")
 c_text = "\n".join(unroff(l) for l in c_page)
 constants = dict(re.findall(r"^#define (REGFIT_[A-Z0-9_]+) ([0-9]+)\b", c_header, re.M))
+# A size written as a power of two, ((size_t)1 << N).
+constants.update((name, str(1 << int(bits))) for name, bits in re.findall(
+    r"^#define (REGFIT_[A-Z0-9_]+) \(\(size_t\)1 << ([0-9]+)\)", c_header, re.M))
 for name, value in constants.items():
     check(name in c_text, f"regfit_c(3) does not name {name}")
     # The result codes: every constant but the layouts, the kinds, the
-    # statistics' indices, the arrays of a diagnosis and the version.
+    # statistics' indices, the arrays of a diagnosis, the version, and the
+    # accumulators' kinds of sums, totals and bounds.
     if int(value) < 100 and not name.startswith(
             ("REGFIT_STAT_", "REGFIT_NSTATS", "REGFIT_C_VERSION", "REGFIT_UNCONSTRAINED",
-             "REGFIT_CONSTRAINED", "REGFIT_ARG_")):
+             "REGFIT_CONSTRAINED", "REGFIT_ARG_", "REGFIT_SUMS_", "REGFIT_TOTAL_",
+             "REGFIT_NTOTALS", "REGFIT_ACC_MAX_")):
         check(f'.BR {name} " ({value})"' in c_page,
               f"the RETURN VALUE of regfit_c(3) does not give {name} ({value})")
 c_program = (src / "examples/fit_line.c").read_text()
@@ -355,6 +367,13 @@ for page, path in (("docs/c-interface.md", "examples/fit_line.c"),
     text = (src / page).read_text()
     check(indented_text((src / path).read_text()) in text, f"{page} does not show {path} whole")
     check(indented_text(c_printed) in text, f"{page} does not show what {path} prints")
+# Its fit in chunks: the passes of examples/fit_chunks.c, lines of it as they
+# stand (the test example.fit_chunks_c holds its output to fit_line.c's).
+chunked = code_blocks(md_section((src / "docs/c-interface.md").read_text(), "Fits in chunks"))
+check(any("regfit_acc_add(" in b and "regfit_acc_add_residuals(" in b
+          and lines_of(b, "examples/fit_chunks.c") for b in chunked),
+      "docs/c-interface.md's \"Fits in chunks\" shows no passes of an accumulator that are"
+      " lines of examples/fit_chunks.c as they stand")
 
 
 # The documentation as installed: the README, NEWS.md, r/NEWS.md and docs/,

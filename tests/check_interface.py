@@ -18,7 +18,11 @@ regfit_c.h, and the lists of the libraries' exports, are the headers'.
   for its macro; argument_names one name for each REGFIT_ARG_*,
   statistic_names one for each REGFIT_STAT_*, each named for its macro;
   no code, array of a diagnosis or variance kind is written as a number.
-- The Fortran module's derived types are the header's structs.
+- The Fortran module's derived types are the header's structs, and it has
+  an interface for each function of the header, bound to its name, with its
+  arguments in order under their names, each of the Fortran type that its C
+  type calls for, by value or by reference as C passes it, intent(in)
+  exactly where C's pointer is to const data.
 - The exports: the functions regfit_c.h declares are those of
   debian/libregfit-c1.symbols, and exactly those regfit_c/exports.map
   exports; those of regfit/regfit.h are those of debian/libregfit1.symbols;
@@ -118,7 +122,7 @@ library_version = tuple(c_macros(library_header)[f"VERSION_{part}"]
                         for part in ("MAJOR", "MINOR", "PATCH"))
 # The result codes are the macros of no other group.
 others = ("C_VERSION_", "ARG_", "STAT_", "NSTATS", "ROW_MAJOR", "COL_MAJOR", "UNCONSTRAINED",
-          "CONSTRAINED")
+          "CONSTRAINED", "SUMS_", "TOTAL_", "NTOTALS", "ACC_MAX_")
 codes = sorted((v, name) for name, v in macros.items() if not name.startswith(others))
 arguments = group("ARG_")
 figures = group("STAT_")
@@ -213,7 +217,8 @@ check(wanted <= set(copied),
       f"python/regfit/_native.py has no copy of {sorted(wanted - set(copied))}")
 
 # The Structures, each named in its docstring "struct NAME.".
-ctypes_scalars = {"int": "ctypes.c_int", "double": "ctypes.c_double", "size_t": "ctypes.c_size_t"}
+ctypes_scalars = {"int": "ctypes.c_int", "int64_t": "ctypes.c_int64", "double": "ctypes.c_double",
+                  "size_t": "ctypes.c_size_t"}
 structures = {}
 for node in native.body:
     if isinstance(node, ast.ClassDef) and any(ast.unparse(b) == "ctypes.Structure"
@@ -397,7 +402,8 @@ for file, code in r_code.items():
 # --- The Fortran module -----------------------------------------------------------
 
 fortran = (src / "regfit_c/regfit_c.f90").read_text().lower()
-fortran_types = {"int": "integer(c_int)", "double": "real(c_double)", "double*": "type(c_ptr)"}
+fortran_types = {"int": "integer(c_int)", "int64_t": "integer(c_int64_t)",
+                 "double": "real(c_double)", "double*": "type(c_ptr)"}
 for name, fields in structs.items():
     body = re.search(rf"^\s*type, bind\(c\) :: {name}\n(.*?)^\s*end type {name}", fortran,
                      re.M | re.S)
@@ -408,6 +414,91 @@ for name, fields in structs.items():
         expected = [(field, fortran_types[t]) for field, t in fields]
         check(given == expected,
               f"type {name} of regfit_c.f90 is {given}, but the struct of regfit_c.h is {expected}")
+
+
+def outside_parentheses(text, separator=","):
+    """TEXT split at each SEPARATOR that is not within parentheses."""
+    parts, depth, current = [], 0, ""
+    for ch in text:
+        depth += (ch == "(") - (ch == ")")
+        if ch == separator and depth == 0:
+            parts.append(current.strip())
+            current = ""
+        else:
+            current += ch
+    return parts + [current.strip()] if current.strip() else parts
+
+
+# How an argument of each C type passes through iso_c_binding: its Fortran
+# type, and whether by value.  An accumulator is an opaque pointer, held in
+# a type(c_ptr) and passed by value; unsigned char has no kind of its own,
+# and c_signed_char's bits are the same.
+fortran_arguments = {
+    "int": ("integer(c_int)", True), "int64_t": ("integer(c_int64_t)", True),
+    "size_t": ("integer(c_size_t)", True), "double": ("real(c_double)", True),
+    "void*": ("type(c_ptr)", True), "regfit_accumulator*": ("type(c_ptr)", True),
+    "const regfit_accumulator*": ("type(c_ptr)", True),
+    "regfit_accumulator**": ("type(c_ptr)", False),
+    "int*": ("integer(c_int)", False), "int64_t*": ("integer(c_int64_t)", False),
+    "size_t*": ("integer(c_size_t)", False), "double*": ("real(c_double)", False),
+    "const double*": ("real(c_double)", False), "char*": ("character(kind=c_char)", False),
+    "const char*": ("character(kind=c_char)", False), "const char* const*": ("type(c_ptr)", False),
+    "unsigned char*": ("integer(c_signed_char)", False),
+    "const unsigned char*": ("integer(c_signed_char)", False),
+    "regfit_problem*": ("type(regfit_problem)", False),
+    "regfit_diagnosis*": ("type(regfit_diagnosis)", False),
+}
+fortran_results = {"int": "integer(c_int)", "const char*": "type(c_ptr)", "void": None}
+# The module's interfaces, continuation lines joined: name -> (the bound
+# name, the dummy arguments, the result's name or None for a subroutine,
+# each declared name -> (its type, its attributes)).
+joined = re.sub(r"&[ \t]*\n[ \t]*", " ", fortran)
+interfaces = {}
+for kind, name, dummies, suffix, body in re.findall(
+        r"^[ \t]*(function|subroutine) (\w+)\(([^)]*)\)([^\n]*)\n(.*?)^[ \t]*end \1 \2[ \t]*$",
+        joined, re.M | re.S):
+    bound = re.search(r'bind\(c, name="(\w+)"\)', suffix)
+    if bound is None:
+        continue
+    result = re.search(r"result\((\w+)\)", suffix)
+    declared = {}
+    for line in body.splitlines():
+        m = re.fullmatch(r"\s*(.*?)\s*::\s*(.*?)\s*", line)
+        if m is None or m.group(1) == "import":
+            continue
+        spec = outside_parentheses(m.group(1))
+        for entity in outside_parentheses(m.group(2)):
+            declared[re.match(r"\w+", entity).group(0)] = (spec[0], set(spec[1:]))
+    interfaces[name] = (bound.group(1), [d.strip() for d in dummies.split(",") if d.strip()],
+                        result.group(1) if kind == "function" and result else None, declared)
+for name, arguments in {name: [(a.group(2), c_type(a.group(1)))
+                               for a in (re.fullmatch(r"(.*?)\b(\w+)", part.strip(), re.S)
+                                         for part in text.split(","))
+                               if text.strip() != "void"]
+                        for name, text in re.findall(r"^REGFIT_C_API\s+[^;]*?\b(\w+)\s*\(([^)]*)\)\s*;",
+                                                     header, re.M | re.S)}.items():
+    where = f"the interface {name} of regfit_c.f90"
+    if not check(name in interfaces, f"regfit_c.f90 has no interface bound to {name}"):
+        continue
+    bound, dummies, result, declared = interfaces[name]
+    check(bound == name, f"{where} is bound to {bound}")
+    check(dummies == [a for a, _ in arguments],
+          f"{where} takes ({', '.join(dummies)}), regfit_c.h ({', '.join(a for a, _ in arguments)})")
+    c_result = functions[name][0]
+    check(c_result in fortran_results
+          and (result is None) == (fortran_results[c_result] is None)
+          and (result is None or declared.get(result, ("",))[0] == fortran_results[c_result]),
+          f"{where} returns {declared.get(result, ('nothing',))[0] if result else 'nothing'}, but"
+          f" regfit_c.h {c_result}")
+    for argument, t in arguments:
+        kind, attributes = declared.get(argument, ("undeclared", set()))
+        wanted, by_value = fortran_arguments.get(t, (f"no Fortran type for {t}", False))
+        constant = t.startswith("const ") and not by_value
+        check(kind == wanted and ("value" in attributes) == by_value
+              and ("intent(in)" in attributes) == constant,
+              f"{where} declares {argument} {', '.join([kind] + sorted(attributes))}, but regfit_c.h's"
+              f" {t} calls for {wanted}{', value' if by_value else ''}"
+              f"{', intent(in)' if constant else ''}")
 
 
 # --- The lists of exports ---------------------------------------------------------

@@ -13,7 +13,8 @@
 # the example it ships, in the folder fitreport(1) names, and checks its
 # report against the example run of the installed fitreport(1); reads
 # fitreport(1), regfit(3) and regfit_c(3) with man; builds the libraries'
-# examples (fit_line.cpp, and the C interface's fit_line.c) as
+# examples (fit_line.cpp, and the C interface's fit_line.c, with
+# fit_chunks.c, the same fit through an accumulator, by CMake alone) as
 # libregfit-dev ships them, with their own CMakeLists, against /usr, and
 # through pkg-config, whose flags name no system folder, and checks what
 # they print against the output regfit(3) and regfit_c(3) show; checks that
@@ -152,7 +153,8 @@ for name in regfit reg_fit reg_predict; do
   grep -q 'regfit, reg_fit, reg_predict - weighted least squares' <<<"$page" ||
     fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
 done
-for name in regfit_c regfit_fit regfit_fit_work regfit_diagnose regfit_read_problem regfit_strerror; do
+for name in regfit_c regfit_fit regfit_fit_work regfit_diagnose regfit_read_problem regfit_strerror \
+            regfit_acc_new regfit_acc_load; do
   page=$(MANWIDTH=80 man 3 "$name" 2>&1 | tr -s ' ') || fail "man 3 $name: $page"
   grep -q 'regfit_c, regfit_fit, regfit_fit_work, regfit_diagnose, regfit_predict' <<<"$page" ||
     fail "man 3 $name shows no NAME line:"$'\n'"$(head -20 <<<"$page")"
@@ -168,7 +170,7 @@ done
 # CMakeLists finds the package by itself; pkg-config gives the flags, with
 # no system folder among them; the programs run without help.
 example=/usr/share/doc/libregfit-dev/examples
-for f in fit_line.cpp fit_line.c fit_line.f90 CMakeLists.txt; do
+for f in fit_line.cpp fit_line.c fit_line.f90 fit_chunks.c CMakeLists.txt; do
   cmp "$example/$f" "$examples/$f" || fail "libregfit-dev's example $f is not examples/$f"
 done
 cmake -S "$example" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 ||
@@ -184,6 +186,10 @@ env -u LD_LIBRARY_PATH "$work/cmake/fit_line_c" >"$work/example_c.cmake" ||
   fail "the C example built with CMake ended with status $?"
 diff "$work/example_c.expected" "$work/example_c.cmake" ||
   fail "the C example built with CMake prints other than regfit_c(3) shows"
+env -u LD_LIBRARY_PATH "$work/cmake/fit_chunks_c" >"$work/example_chunks.cmake" ||
+  fail "the C example in chunks built with CMake ended with status $?"
+diff "$work/example_c.expected" "$work/example_chunks.cmake" ||
+  fail "the C example in chunks built with CMake prints other than regfit_c(3) shows"
 [ "$(pkg-config --modversion regfit)" = "$(dpkg-query -W -f='${Version}' libregfit-dev)" ] ||
   fail "pkg-config gives version $(pkg-config --modversion regfit)"
 read -r -a flags <<<"$(pkg-config --cflags --libs regfit)"

@@ -3,7 +3,8 @@
 # installs the build into a scratch prefix, then builds the example programs
 # (examples/fit_line.cpp, and the C interface's examples/fit_line.c with CC)
 # against the installed libraries and checks what they print: with CMake,
-# the examples as installed, with their CMakeLists.  HOW is "cmake"
+# the examples as installed, with their CMakeLists (examples/fit_chunks.c,
+# the C fit through an accumulator, among them).  HOW is "cmake"
 # (find_package, and the installed program through its RPATH as well) or
 # "pkg-config" (regfit.pc and regfit_c.pc, and the Fortran example with the
 # installed module's source where gfortran is on the machine).  INSTALL_RPATH is OFF where the
@@ -59,6 +60,7 @@ cmake)
   # The C interface's library finds libregfit through its own RUNPATH; where
   # the build leaves it out, it is shown the folder.
   "${loader[@]}" "$scratch/consumer/example/fit_line_c" | diff - "$src/tests/example/fit_line_c.out"
+  "${loader[@]}" "$scratch/consumer/example/fit_chunks_c" | diff - "$src/tests/example/fit_line_c.out"
   echo "installed tree works through find_package, C++ and C; the program's RPATH: '$runpath'"
   ;;
 pkg-config)

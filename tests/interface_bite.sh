@@ -4,7 +4,8 @@
 # each row of the table below changes one: a seventh figure of the
 # statistics, a number, a structure or a prototype of the Python package
 # that is not the header's, R's lists and numbers, the Fortran module's
-# types, and lists of exports that leave out or add a function.
+# types and interfaces, and lists of exports that leave out or add a
+# function.
 set -u
 src=$1 python=$2
 status=0
@@ -75,6 +76,10 @@ r/R/fit.R	s/stop_result\(REGFIT_TOO_LARGE/stop_result(10L/	a code as a number, w
 r/R/fit.R	s/g\$argument %in% c\(0L, REGFIT_ARG_C, REGFIT_ARG_D\)/(g\$argument == 0L || g\$argument >= 4L)/	an array of a diagnosis as a number
 r/R/methods.R	s/unconstrained = REGFIT_UNCONSTRAINED/unconstrained = 0L/	a macro's number under its name
 regfit_c/regfit_c.f90	s/real\(c_double\) :: value, bound/real(c_double) :: bound, value/	type regfit_diagnosis of regfit_c.f90 is
+regfit_c/regfit_c.f90	s/(integer\(c_int64_t\)), value :: first_row/$1 :: first_row/	the interface regfit_acc_add of regfit_c.f90 declares first_row integer(c_int64_t), but
+regfit_c/regfit_c.f90	s/(function regfit_acc_merge\()acc, from\)/$1from, acc)/	the interface regfit_acc_merge of regfit_c.f90 takes (from, acc)
+regfit_c/regfit_c.f90	s/\n    subroutine regfit_acc_free.*?end subroutine regfit_acc_free\n//s	regfit_c.f90 has no interface bound to regfit_acc_free
+regfit_c/regfit_c.h	s/(\n#ifdef __cplusplus\n\})/\nREGFIT_C_API int regfit_statistics_n(int n, double* stats);\n$1/	regfit_c.f90 has no interface bound to regfit_statistics_n
 debian/libregfit-c1.symbols	s/ regfit_diagnose\@Base 1.2.0\n//	only in regfit_c.h: ['regfit_diagnose']
 debian/libregfit-c1.symbols	s/\z/ regfit_extra\@Base 1.2.0\n/	only in debian/libregfit-c1.symbols: ['regfit_extra']
 debian/libregfit-c1.symbols	s/(regfit_fit\@Base) 1.1.0/$1 1.3.0/	gives versions after regfit_c.h's (1, 2, 0)

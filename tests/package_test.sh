@@ -7,8 +7,8 @@
 # example data files and the libraries' examples with their CMakeLists, as in the source
 # tree); unpacks it into a scratch folder, checks that every link of the README, NEWS.md
 # and docs/ names a file it holds, runs the program there on the example data it holds,
-# and builds the libraries' examples, C++ and C, as it holds them, with their own
-# CMakeLists, against the unpacked tree.
+# and builds the libraries' examples, C++ and C (fit_line.c and fit_chunks.c), as it
+# holds them, with their own CMakeLists, against the unpacked tree.
 # INSTALL_RPATH is OFF where the build leaves the RPATH out (CMAKE_SKIP_INSTALL_RPATH):
 # then the unpacked program is shown its library through LD_LIBRARY_PATH instead.
 # PAGE, the folder of the page as built (REGFIT_WEB), is in the tarball under
@@ -56,12 +56,24 @@ $(cd "$src/docs" && for f in *; do echo "- $name/share/doc/regfit/docs/$f"; done
 - $name/share/doc/regfit/examples/fit_line.c
 - $name/share/doc/regfit/examples/fit_line.cpp
 - $name/share/doc/regfit/examples/fit_line.f90
+- $name/share/doc/regfit/examples/fit_chunks.c
 $(cd "$src/examples" && for f in *.dat; do echo "- $name/share/doc/fitreport/examples/$f"; done)
 - $name/share/man/man1/fitreport.1
 - $name/share/man/man3/regfit.3
 l $name/share/man/man3/reg_fit.3 -> regfit.3
 l $name/share/man/man3/reg_predict.3 -> regfit.3
 - $name/share/man/man3/regfit_c.3
+l $name/share/man/man3/regfit_acc_add.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_add_residuals.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_finish.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_free.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_info.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_load.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_merge.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_new.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_save.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_solve.3 -> regfit_c.3
+l $name/share/man/man3/regfit_acc_totals.3 -> regfit_c.3
 l $name/share/man/man3/regfit_covariance.3 -> regfit_c.3
 l $name/share/man/man3/regfit_diagnose.3 -> regfit_c.3
 l $name/share/man/man3/regfit_fit.3 -> regfit_c.3
@@ -88,7 +100,7 @@ prefix=$scratch/unpacked/$name
 loader=(env -u LD_LIBRARY_PATH)
 [ "$rpath" = ON ] || loader=(env LD_LIBRARY_PATH="$prefix/$libdir")
 for f in README.md NEWS.md r/NEWS.md $(cd "$src" && echo docs/*) examples/fit_line.cpp examples/fit_line.c \
-         examples/fit_line.f90 examples/CMakeLists.txt; do
+         examples/fit_line.f90 examples/fit_chunks.c examples/CMakeLists.txt; do
   cmp "$prefix/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's $f"
 done
 # The documentation's links, as unpacked: each names a file beside it.
@@ -109,5 +121,6 @@ cmake -S "$prefix/share/doc/regfit/examples" -B "$scratch/fit_line" -DCMAKE_PREF
 cmake --build "$scratch/fit_line" >/dev/null
 "${loader[@]}" "$scratch/fit_line/fit_line" | diff - "$src/tests/example/fit_line.out"
 "${loader[@]}" "$scratch/fit_line/fit_line_c" | diff - "$src/tests/example/fit_line_c.out"
+"${loader[@]}" "$scratch/fit_line/fit_chunks_c" | diff - "$src/tests/example/fit_line_c.out"
 echo "packages: $name.tar.gz made in the build folder with the right contents, its" \
      "documents' $links links resolved; the unpacked program runs on its example data, and the library's example builds with its CMakeLists"

@@ -12,8 +12,8 @@
 # version resource of VERSION, and the program its manifest, long-path
 # aware.  Then unpacks it into a scratch folder, runs the program from its
 # bin/ there on the example data it holds (it finds regfit.dll beside it,
-# and needs nothing else), and builds the libraries' examples (C++, and C
-# through regfit_c.dll) as the .zip holds them, with their CMakeLists and
+# and needs nothing else), and builds the libraries' examples (C++, and the
+# two C ones through regfit_c.dll) as the .zip holds them, with their CMakeLists and
 # the MinGW compilers of the TOOLCHAIN file, and runs them with the unpacked
 # bin/ on their DLL search path.  With HTML=OFF
 # (no mandoc when the build was configured) all the rest is checked, and the
@@ -67,6 +67,7 @@ $(cd "$src/docs" && for f in *; do echo "- $name/share/doc/regfit/docs/$f"; done
 - $name/share/doc/regfit/examples/fit_line.c
 - $name/share/doc/regfit/examples/fit_line.cpp
 - $name/share/doc/regfit/examples/fit_line.f90
+- $name/share/doc/regfit/examples/fit_chunks.c
 - $name/share/man/man1/fitreport.1
 - $name/share/man/man3/regfit.3
 - $name/share/man/man3/regfit_c.3
@@ -96,7 +97,7 @@ grep -qF 'bin\fitreport.exe share\doc\fitreport\examples\line-constrained.dat' "
   fail "README.txt has a line that does not end with CR LF"
 LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "README.txt holds bytes that are not printable ASCII"
 for f in README.md NEWS.md r/NEWS.md $(cd "$src" && echo docs/*) LICENSE examples/CMakeLists.txt \
-         examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90; do
+         examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90 examples/fit_chunks.c; do
   cmp "$root/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's"
 done
 doc=$root/share/doc/regfit links=0
@@ -159,6 +160,9 @@ sed 's/$/\r/' "$src/tests/example/fit_line.out" | cmp - "$scratch/fit_line.out" 
 WINEPATH="$bin_windows" "${launcher[@]}" "$scratch/fit_line/fit_line_c.exe" >"$scratch/fit_line_c.out"
 sed 's/$/\r/' "$src/tests/example/fit_line_c.out" | cmp - "$scratch/fit_line_c.out" ||
   fail "the C example's output differs from the golden one"
+WINEPATH="$bin_windows" "${launcher[@]}" "$scratch/fit_line/fit_chunks_c.exe" >"$scratch/fit_chunks_c.out"
+sed 's/$/\r/' "$src/tests/example/fit_line_c.out" | cmp - "$scratch/fit_chunks_c.out" ||
+  fail "the C example in chunks prints other than the C example's golden output"
 if [ "$html" != ON ]; then
   echo "the rest passed, but mandoc was not found when the build was configured: the .zip holds no HTML pages"
   exit 77

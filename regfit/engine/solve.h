@@ -8,6 +8,23 @@
 #include "common/ieee_double.h"
 
 /*
+ * check_fit_counts - reg_fit's checks of its counts, in its order: 0 where
+ * they pass; 2 (nc < 0), 3 (npr <= 0), 4 (npt < npr), 5 (nc > npr).
+ */
+inline int check_fit_counts(long long npt, int npr, int nc)
+{
+    if (nc < 0)
+        return 2;
+    if (npr <= 0)
+        return 3;
+    if (npt < npr)
+        return 4;
+    if (nc > npr)
+        return 5;
+    return 0;
+}
+
+/*
  * border - borders X'WX in the leading npr x npr block of a with the
  * constraint rows: C in rows npr..N-1, C' in columns npr..N-1, zeros in
  * the trailing nc x nc block (N = npr + nc).

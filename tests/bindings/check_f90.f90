@@ -12,11 +12,22 @@
 ! is REGFIT_DEPENDENT_COLUMN, and regfit_diagnose names its column (2, from
 ! 0) with a pivot within its bound; regfit_string turns regfit_version's and
 ! regfit_strerror's strings into Fortran ones.
+! The accumulators: ordered sums over two chunks of the rows, one
+! column-major and one row-major, give regfit_fit's bits and
+! regfit_statistics' figures, their totals where REGFIT_TOTAL_* puts them,
+! and refuse a chunk given twice and a merge; exact sums over the chunks in
+! the other order, in two accumulators (one saved to bytes and loaded back)
+! merged, give the bits of one that took every row at once, and, the sums of
+! this problem's whole-number products being exact in any order, regfit_fit's
+! estimates, factors and residuals; damaged bytes are refused; and a
+! value that is not finite is named by its row beyond the range of int.
 ! Run in the source tree; prints one line (and a line for each figure not
 ! in the golden file), exit status 1 on any difference.
 program check_f90
   use, intrinsic :: iso_c_binding, only: c_int, c_double, c_int64_t, c_size_t, c_ptr, &
-                                          c_null_ptr, c_loc, c_null_char, c_f_pointer
+                                          c_null_ptr, c_loc, c_null_char, c_f_pointer, &
+                                          c_signed_char, c_associated
+  use, intrinsic :: ieee_arithmetic, only: ieee_value, ieee_quiet_nan
   use regfit_c
   implicit none
   integer(c_int), parameter :: npt = 4, npr = 2, nc = 1, n = npr + nc
@@ -43,6 +54,18 @@ program check_f90
   character(len=16) :: version
   integer(c_int), parameter :: kinds(2) = [REGFIT_UNCONSTRAINED, REGFIT_CONSTRAINED]
   integer :: i, j, k, m
+  ! The accumulators: ordered (o), exact in one accumulator (e) and merged
+  ! (g); far, the first row of a chunk beyond the range of int.
+  integer(c_int64_t), parameter :: far = 3000000000_c_int64_t
+  type(c_ptr) :: acc, acc2, acc3
+  real(c_double) :: xv(npt, npr), yv(npt), centre, totals(0:REGFIT_NTOTALS - 1)
+  real(c_double) :: opar(n), oa(n, n), oresid(npt), os2, osumw, ostats(0:REGFIT_NSTATS - 1)
+  real(c_double) :: epar(n), ea(n, n), eresid(npt), es2, esumw, estats(0:REGFIT_NSTATS - 1)
+  real(c_double) :: gpar(n), ga(n, n), gresid(npt), gs2, gsumw, gstats(0:REGFIT_NSTATS - 1)
+  integer(c_signed_char), allocatable :: saved(:)
+  integer(c_size_t) :: saved_size, queried_size
+  integer(c_int) :: code, sums, width
+  integer(c_int64_t) :: added, residual_added
 
   call check(regfit_fit(REGFIT_COL_MAJOR, npt, npr, nc, x, npt, y, c=c, ldc=nc, d=d, par=par, &
                         a=a, lda=n, resid=resid, s2=s2, sumw=sumw), "regfit_fit")
@@ -131,6 +154,120 @@ program check_f90
     call expect(indexed('var', k), rows_var(k, 1))
     call expect(indexed('var_constrained', k), rows_var(k, 2))
   end do
+
+  ! Ordered sums: rows 1 and 2 column-major (x from its first element,
+  ! leading dimension npt), rows 3 and 4 row-major (xt from its third
+  ! column, leading dimension npr), both passes; stats above is
+  ! regfit_statistics' with unit weights.
+  xv = x
+  call check(regfit_acc_new(REGFIT_SUMS_ORDERED, npr, acc), "regfit_acc_new (ordered)")
+  call check(regfit_acc_add(acc, 0_c_int64_t, REGFIT_COL_MAJOR, 2, xv(1, 1), npt, y(1:2)), &
+             "regfit_acc_add (ordered, rows 1 and 2)")
+  call check(regfit_acc_add(acc, 2_c_int64_t, REGFIT_ROW_MAJOR, 2, xt(1, 3), npr, y(3:4)), &
+             "regfit_acc_add (ordered, rows 3 and 4)")
+  ! The first chunk again, and a merge: ordered sums refuse both.
+  code = regfit_acc_add(acc, 0_c_int64_t, REGFIT_COL_MAJOR, 2, xv(1, 1), npt, y(1:2))
+  if (code /= REGFIT_OUT_OF_ORDER) same = .false.
+  code = regfit_acc_merge(acc, acc)
+  if (code /= REGFIT_OUT_OF_ORDER) same = .false.
+  call check(regfit_acc_info(acc, sums, width, added, residual_added), "regfit_acc_info")
+  same = same .and. sums == REGFIT_SUMS_ORDERED .and. width == npr .and. added == npt .and. &
+         residual_added == 0
+  call check(regfit_acc_solve(acc, REGFIT_COL_MAJOR, nc, c, nc, d, opar, oa, n, diagnosis), &
+             "regfit_acc_solve (ordered)")
+  same = same .and. diagnosis%code == REGFIT_OK .and. diagnosis%factored == 1 .and. &
+         diagnosis%argument == 0 .and. diagnosis%row == -1 .and. diagnosis%column == -1
+  call check(regfit_acc_totals(acc, totals), "regfit_acc_totals")
+  centre = totals(REGFIT_TOTAL_WY) / totals(REGFIT_TOTAL_SUMW)
+  call check(regfit_acc_add_residuals(acc, 0_c_int64_t, REGFIT_COL_MAJOR, 2, xv(1, 1), npt, &
+                                      y(1:2), par=opar, centre=centre, resid=oresid(1:2)), &
+             "regfit_acc_add_residuals (ordered, rows 1 and 2)")
+  call check(regfit_acc_add_residuals(acc, 2_c_int64_t, REGFIT_ROW_MAJOR, 2, xt(1, 3), npr, &
+                                      y(3:4), par=opar, centre=centre, resid=oresid(3:4)), &
+             "regfit_acc_add_residuals (ordered, rows 3 and 4)")
+  call check(regfit_acc_finish(acc, nc, os2, osumw, ostats), "regfit_acc_finish (ordered)")
+  same = same .and. bits_equal(opar, par) .and. bits_equal(reshape(oa, [n * n]), &
+                                                           reshape(a, [n * n])) .and. &
+         bits_equal(oresid, resid) .and. bits_equal([os2, osumw], [s2, sumw]) .and. &
+         bits_equal(ostats, stats)
+  ! The totals of y = 1, 3, 4, 8 with unit weights, each exact: the mean 4,
+  ! ss 90, the squares about the mean 9 + 1 + 0 + 16; and the residual sum
+  ! of squares, of which s2 is rss / ((sumw - npr) + nc).
+  call check(regfit_acc_totals(acc, totals), "regfit_acc_totals")
+  same = same .and. bits_equal([centre, totals(REGFIT_TOTAL_SUMW), totals(REGFIT_TOTAL_WY), &
+                                totals(REGFIT_TOTAL_SS), totals(REGFIT_TOTAL_RES_SUMW), &
+                                totals(REGFIT_TOTAL_CTSS)], &
+                               [4.0_c_double, 4.0_c_double, 16.0_c_double, 90.0_c_double, &
+                                4.0_c_double, 26.0_c_double]) .and. &
+         bits_equal([totals(REGFIT_TOTAL_RSS) / ((totals(REGFIT_TOTAL_RES_SUMW) - npr) + nc)], &
+                    [os2])
+  call regfit_acc_free(acc)
+
+  ! Exact sums, one accumulator with every row in one chunk, both passes.
+  call check(regfit_acc_new(REGFIT_SUMS_EXACT, npr, acc), "regfit_acc_new (exact)")
+  call check(regfit_acc_add(acc, 0_c_int64_t, REGFIT_COL_MAJOR, npt, xv, npt, y), &
+             "regfit_acc_add (exact)")
+  call check(regfit_acc_solve(acc, REGFIT_COL_MAJOR, nc, c, nc, d, epar, ea, n), &
+             "regfit_acc_solve (exact)")
+  call check(regfit_acc_add_residuals(acc, 0_c_int64_t, REGFIT_COL_MAJOR, npt, xv, npt, y, &
+                                      par=epar, centre=centre, resid=eresid), &
+             "regfit_acc_add_residuals (exact)")
+  call check(regfit_acc_finish(acc, nc, es2, esumw, estats), "regfit_acc_finish (exact)")
+  call regfit_acc_free(acc)
+  same = same .and. bits_equal(epar, par) .and. bits_equal(reshape(ea, [n * n]), &
+                                                           reshape(a, [n * n])) .and. &
+         bits_equal(eresid, resid)
+  ! The same rows the other way round: rows 3 and 4 in acc2, rows 1 and 2 in
+  ! acc3, which goes through its bytes before acc2 takes it in; the
+  ! residual pass over acc2, rows 3 and 4 first.
+  call check(regfit_acc_new(REGFIT_SUMS_EXACT, npr, acc2), "regfit_acc_new (exact, 2)")
+  call check(regfit_acc_add(acc2, 2_c_int64_t, REGFIT_ROW_MAJOR, 2, xt(1, 3), npr, y(3:4)), &
+             "regfit_acc_add (exact, rows 3 and 4)")
+  call check(regfit_acc_new(REGFIT_SUMS_EXACT, npr, acc3), "regfit_acc_new (exact, 3)")
+  call check(regfit_acc_add(acc3, 0_c_int64_t, REGFIT_COL_MAJOR, 2, xv(1, 1), npt, y(1:2)), &
+             "regfit_acc_add (exact, rows 1 and 2)")
+  call check(regfit_acc_save(acc3, size=queried_size), "regfit_acc_save (query)")
+  allocate(saved(queried_size))
+  saved_size = queried_size
+  call check(regfit_acc_save(acc3, saved, saved_size), "regfit_acc_save")
+  same = same .and. saved_size == queried_size .and. saved_size <= REGFIT_ACC_MAX_BYTES
+  call regfit_acc_free(acc3)
+  call check(regfit_acc_load(saved, saved_size, acc3), "regfit_acc_load")
+  call check(regfit_acc_merge(acc2, acc3), "regfit_acc_merge")
+  call regfit_acc_free(acc3)
+  call check(regfit_acc_solve(acc2, REGFIT_COL_MAJOR, nc, c, nc, d, gpar, ga, n), &
+             "regfit_acc_solve (merged)")
+  call check(regfit_acc_add_residuals(acc2, 2_c_int64_t, REGFIT_ROW_MAJOR, 2, xt(1, 3), npr, &
+                                      y(3:4), par=gpar, centre=centre, resid=gresid(3:4)), &
+             "regfit_acc_add_residuals (merged, rows 3 and 4)")
+  call check(regfit_acc_add_residuals(acc2, 0_c_int64_t, REGFIT_COL_MAJOR, 2, xv(1, 1), npt, &
+                                      y(1:2), par=gpar, centre=centre, resid=gresid(1:2)), &
+             "regfit_acc_add_residuals (merged, rows 1 and 2)")
+  call check(regfit_acc_finish(acc2, nc, gs2, gsumw, gstats), "regfit_acc_finish (merged)")
+  call check(regfit_acc_info(acc2, sums, width, added, residual_added), "regfit_acc_info")
+  call regfit_acc_free(acc2)
+  same = same .and. sums == REGFIT_SUMS_EXACT .and. width == npr .and. added == npt .and. &
+         residual_added == npt .and. bits_equal(gpar, epar) .and. &
+         bits_equal(reshape(ga, [n * n]), reshape(ea, [n * n])) .and. &
+         bits_equal(gresid, eresid) .and. bits_equal([gs2, gsumw], [es2, esumw]) .and. &
+         bits_equal(gstats, estats)
+  ! Bytes with their mark changed are refused, and leave no accumulator.
+  saved(1) = saved(1) + 1_c_signed_char
+  code = regfit_acc_load(saved, saved_size, acc3)
+  if (code /= REGFIT_BAD_BYTES .or. c_associated(acc3)) same = .false.
+  deallocate(saved)
+  ! An observation that is not a number, the second of a chunk whose first
+  ! row is far: the diagnosis names row far + 1, in its 64 bits.
+  yv = y
+  yv(2) = ieee_value(yv(2), ieee_quiet_nan)
+  call check(regfit_acc_new(REGFIT_SUMS_EXACT, npr, acc), "regfit_acc_new (not finite)")
+  call check(regfit_acc_add(acc, far, REGFIT_COL_MAJOR, npt, xv, npt, yv), &
+             "regfit_acc_add (not finite)")
+  code = regfit_acc_solve(acc, REGFIT_COL_MAJOR, nc, c, nc, d, epar, ea, n, diagnosis)
+  call regfit_acc_free(acc)
+  same = same .and. code == REGFIT_NOT_FINITE .and. diagnosis%code == REGFIT_NOT_FINITE .and. &
+         diagnosis%argument == REGFIT_ARG_Y .and. diagnosis%row == far + 1 .and. &
+         diagnosis%column == -1
 
   ! A sum of two columns, which rounding leaves a pivot of about 2.2e-16.
   if (regfit_fit(REGFIT_COL_MAJOR, npt, 3, 0, xs, npt, y, ldc=1, par=spar, a=sa, lda=3, &
