@@ -61,7 +61,7 @@ regfit_c/regfit_c.h	s/(double s2, double sumw, double\* stats)/int n, $1/	_nativ
 regfit_c/regfit_c.h	s/(\n#ifdef __cplusplus\n\})/\nREGFIT_C_API int regfit_statistics_n(int n, double* stats);\n$1/	only in regfit_c.h: ['regfit_statistics_n']
 python/regfit/_native.py	s/\nNOT_FINITE = 14\n/\nNOT_FINITE = 13\n/	NOT_FINITE = 13 (REGFIT_NOT_FINITE is 14)
 python/regfit/_native.py	s/\nSTAT_F = 3\n/\n/	has no copy of ['STAT_F']
-python/regfit/_native.py	s/\("row", ctypes.c_int\), \("column", ctypes.c_int\)/("column", ctypes.c_int), ("row", ctypes.c_int)/	the Structure Diagnosis of _native.py is
+python/regfit/_native.py	s/\("row", ctypes.c_int64\), \("column", ctypes.c_int\)/("column", ctypes.c_int), ("row", ctypes.c_int64)/	the Structure Diagnosis of _native.py is
 python/regfit/_native.py	s/\("ss", ctypes.c_double\)/("ss", ctypes.c_int)/	the Structure Problem of _native.py is
 python/regfit/_native.py	s/(regfit_statistics", _int, _int, _int, _ptr, _ptr, _dbl), _dbl/$1/	_native.py declares regfit_statistics as
 python/regfit/_native.py	s/(regfit_diagnose", .*?), ctypes.POINTER\(Diagnosis\)/$1, ctypes.POINTER(Problem)/s	_native.py declares regfit_diagnose as

@@ -44,7 +44,7 @@ def _inference_kind(kind):
 
 
 def fit(X, y, weights=None, C=None, d=None, *, missing="none", names=None,
-        weight_type="frequency", hasconst=None):
+        weight_type="frequency", hasconst=None, sums="ordered"):
     """Fits y ~ X b by weighted least squares subject to C b = d.
 
     X       (npt, npr) design matrix: row k holds the regressors of
@@ -77,6 +77,13 @@ def fit(X, y, weights=None, C=None, d=None, *, missing="none", names=None,
             None (the default): whether the model has a constant is found
             from the design, as statsmodels finds it (FitResult.k_constant);
             True or False say so instead.
+    sums    "ordered" (the default): the sums of the normal equations in
+            observation order, reg_fit's, the bits of the C library's
+            regfit_fit and of fitreport; "exact": through an accumulator of
+            exact sums (regfit.Accumulator), each sum of the normal
+            equations and of the statistics exact and rounded once, so that
+            the rows in any order, and regfit.fit_chunks over them in any
+            chunks, give the same bits.  Takes frequency weights.
 
     Any real array-like serves (lists, integers, float32, read-only,
     strided, C or Fortran order): arrays the C interface can take as they
@@ -115,7 +122,8 @@ def fit(X, y, weights=None, C=None, d=None, *, missing="none", names=None,
     if weights is not None:
         weights, _ = _pandas.column(weights, "weights", index)
     return fit_arrays(X, y, weights, C, d, missing=missing, names=names,
-                      weight_type=weight_type, hasconst=hasconst, index=index, **model)
+                      weight_type=weight_type, hasconst=hasconst, index=index, sums=sums,
+                      **model)
 
 
 MISSING = ("none", "drop", "raise")
@@ -151,7 +159,7 @@ def _is_equations(C):
 
 
 def fit_arrays(X, y, weights, C, d, *, missing, names, weight_type, hasconst, index=None,
-               **model):
+               sums="ordered", **model):
     """fit, its pandas objects already taken apart: index the rows' labels
     (or None), model what the result keeps of them."""
     _missing(missing)
@@ -176,6 +184,13 @@ def fit_arrays(X, y, weights, C, d, *, missing, names, weight_type, hasconst, in
     npt, npr = x.shape
     nc = 0 if c is None else c.shape[0]
     names = _names(names, npr)
+    if sums != "ordered":
+        from ._accumulate import fit_exact, sums_code
+        sums_code(sums)
+        if weight_type != "frequency":
+            raise ValueError("sums='exact' takes frequency weights: scale inverse-variance"
+                             " weights to sum to npt first")
+        return fit_exact(x, layout, ldx, y, w, c, d, names, dropped, hasconst, index, **model)
     user_weights = w
     if weight_type == "inverse_variance" and w is not None:
         w = _scaled_to_npt(w)
@@ -185,13 +200,19 @@ def fit_arrays(X, y, weights, C, d, *, missing, names, weight_type, hasconst, in
                          index=index, **model)
     if error is not None:
         raise error
+    warn_df(result, 4)
+    return result
+
+
+def warn_df(result, stacklevel):
+    """The NonpositiveDfWarning of a fit without residual degrees of freedom."""
+    nc = result.nc
     if not result.df_positive:
         warnings.warn(f"the residual degrees of freedom, the weight total less the free"
                       f" parameters ({'W - npr + nc' if nc else 'W - npr'} ="
                       f" {result._df_of_s2!r}), are not positive, to the rounding of the"
                       f" weight total: standard errors, intervals and tests are NaN",
-                      NonpositiveDfWarning, stacklevel=3)
-    return result
+                      NonpositiveDfWarning, stacklevel=stacklevel)
 
 
 def weighted_squares(v, w):
@@ -412,6 +433,9 @@ class FitResult:
                       the nobs rows used, in their order; empty where none
                       was left out.
     names             the names of the columns given to fit, or None.
+    sums              the kind of sums of the fit: "ordered" (reg_fit's), or
+                      "exact" (fit(..., sums="exact"), regfit.fit_chunks and
+                      regfit.dask.fit with exact sums).
 
     Under statsmodels' names, with statsmodels' meanings (docs/statistics.md
     maps them): the inference of the fit, under the constraints where there
@@ -449,6 +473,8 @@ class FitResult:
     with the result (rows left out by missing="drop" leave copies of the
     rows used, which are the result's own).
     """
+
+    sums = "ordered"
 
     def __init__(self, x, layout, ldx, y, w, npt, npr, nc, par, a, lda, resid, s2, sumw,
                  names=None, dropped=None, constraint_rows=None, constraint_ld=1,
@@ -576,6 +602,18 @@ class FitResult:
         nothing is fixed away from 0; None where the constraints do not
         hold at b_f (x1 + x2 = 3, say), which leaves the totals undefined:
         the peer's would depend on the coefficient solved for."""
+        fixed = self._fixed_away()
+        if fixed is None:
+            return None
+        b = self._par[:self.npr]
+        response = self._y
+        for j in fixed:
+            response = response - self._x[:, j] * b[j]
+        return response
+
+    def _fixed_away(self):
+        """The estimates the constraints fix away from 0, [j, ...], of the
+        response y - X b_f; None where the constraints do not hold at b_f."""
         b = self._par[:self.npr]
         fixed = [j for j in range(self.npr) if self._fixed[j] and b[j] != 0]
         if self.nc:
@@ -585,10 +623,7 @@ class FitResult:
             missed = np.abs(self._c @ others)
             if (missed > 2.0**-26 * (np.abs(self._c) @ np.abs(others))).any():
                 return None
-        response = self._y
-        for j in fixed:
-            response = response - self._x[:, j] * b[j]
-        return response
+        return fixed
 
     def _total(self, centred):
         response = self._response

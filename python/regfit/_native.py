@@ -41,6 +41,20 @@ DEPENDENT_CONSTRAINT = 16
 CONSTRAINT_NOT_MET = 17
 ARITHMETIC_OVERFLOW = 18
 BAD_EQUATION = 19
+OUT_OF_ORDER = 20
+MISMATCH = 21
+BAD_BYTES = 22
+SUMS_ORDERED = 0
+SUMS_EXACT = 1
+TOTAL_SUMW = 0
+TOTAL_WY = 1
+TOTAL_SS = 2
+TOTAL_RSS = 3
+TOTAL_RES_SUMW = 4
+TOTAL_CTSS = 5
+NTOTALS = 6
+ACC_MAX_NPR = 2048
+ACC_MAX_EXACT_NPR = 256
 ARG_X = 1
 ARG_Y = 2
 ARG_W = 3
@@ -76,7 +90,7 @@ class Problem(ctypes.Structure):
 class Diagnosis(ctypes.Structure):
     """struct regfit_diagnosis."""
     _fields_ = [("code", ctypes.c_int), ("factored", ctypes.c_int), ("argument", ctypes.c_int),
-                ("row", ctypes.c_int), ("column", ctypes.c_int), ("value", ctypes.c_double),
+                ("row", ctypes.c_int64), ("column", ctypes.c_int), ("value", ctypes.c_double),
                 ("bound", ctypes.c_double)]
 
 
@@ -103,6 +117,7 @@ def _load():
 _lib, LIBRARY = _load()
 
 _int, _dbl, _ptr, _size = ctypes.c_int, ctypes.c_double, ctypes.c_void_p, ctypes.c_size_t
+_int64 = ctypes.c_int64
 _problem_ptr = ctypes.POINTER(Problem)
 
 
@@ -138,6 +153,22 @@ fixed_parameters = _declare("regfit_fixed_parameters", _int, _int, _int, _ptr, _
 # names: the address of an array of npr char pointers.
 parse_constraint = _declare("regfit_parse_constraint", _int, ctypes.c_char_p, _int, _ptr, _ptr,
                             _ptr, ctypes.c_char_p, _size)
+
+# The accumulators: a regfit_accumulator* passes as an address (c_void_p),
+# regfit_accumulator** as the address of a c_void_p.
+acc_new = _declare("regfit_acc_new", _int, _int, _int, _ptr)
+acc_free = _declare("regfit_acc_free", None, _ptr)
+acc_add = _declare("regfit_acc_add", _int, _ptr, _int64, _int, _int, _ptr, _int, _ptr, _ptr)
+acc_merge = _declare("regfit_acc_merge", _int, _ptr, _ptr)
+acc_info = _declare("regfit_acc_info", _int, _ptr, _ptr, _ptr, _ptr, _ptr)
+acc_solve = _declare("regfit_acc_solve", _int, _ptr, _int, _int, _ptr, _int, _ptr, _ptr, _ptr,
+                     _int, ctypes.POINTER(Diagnosis))
+acc_add_residuals = _declare("regfit_acc_add_residuals", _int, _ptr, _int64, _int, _int, _ptr,
+                             _int, _ptr, _ptr, _ptr, _dbl, _ptr)
+acc_totals = _declare("regfit_acc_totals", _int, _ptr, _ptr)
+acc_finish = _declare("regfit_acc_finish", _int, _ptr, _int, _ptr, _ptr, _ptr)
+acc_save = _declare("regfit_acc_save", _int, _ptr, _ptr, ctypes.POINTER(_size))
+acc_load = _declare("regfit_acc_load", _int, _ptr, _size, _ptr)
 
 LIBRARY_VERSION = version().decode("ascii")
 

@@ -226,6 +226,33 @@ class BadFileError(RegfitError, ValueError):
     code = 13
 
 
+class AccumulatorError(RegfitError, ValueError):
+    """What an accumulator refuses (codes 20 to 22): rows out of order, sums
+    of other kinds, bytes that are not an accumulator's."""
+
+
+class OutOfOrderError(AccumulatorError):
+    """REGFIT_OUT_OF_ORDER: ordered sums given rows out of order (a chunk
+    missed or given twice), or merged, which only exact sums allow."""
+
+    code = 20
+
+
+class MismatchError(AccumulatorError):
+    """REGFIT_MISMATCH: accumulators of other kinds of sums or other npr
+    merged, or a residual pass that is not over the rows of the first
+    (other counts, other weights)."""
+
+    code = 21
+
+
+class BadBytesError(AccumulatorError):
+    """REGFIT_BAD_BYTES: the bytes given to Accumulator.from_bytes are not
+    a saved accumulator of this format, or are damaged."""
+
+    code = 22
+
+
 class RegfitWarning(UserWarning):
     """A warning of regfit's: something that works, but may not be what was
     meant."""
@@ -243,7 +270,7 @@ ERRORS = {cls.code: cls for cls in (
     TooManyConstraintsError, BadLayoutError, BadLeadingDimensionError, BadArgumentError,
     NullArrayError, TooLargeError, NoMemoryError, CannotOpenError, BadFileError, NotFiniteError,
     DependentColumnError, DependentConstraintError, ConstraintNotMetError,
-    ArithmeticOverflowError, BadEquationError)}
+    ArithmeticOverflowError, BadEquationError, OutOfOrderError, MismatchError, BadBytesError)}
 
 
 def error_for(code, message, **where):

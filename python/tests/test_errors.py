@@ -36,6 +36,9 @@ CLASSES = [
     (17, regfit.ConstraintNotMetError, regfit.ConstraintError),
     (18, regfit.ArithmeticOverflowError, ArithmeticError),
     (19, regfit.BadEquationError, ValueError),
+    (20, regfit.OutOfOrderError, regfit.AccumulatorError),
+    (21, regfit.MismatchError, regfit.AccumulatorError),
+    (22, regfit.BadBytesError, regfit.AccumulatorError),
 ]
 HEADER = (TREE / "regfit_c" / "regfit_c.h").read_text()
 
@@ -45,7 +48,8 @@ def test_every_code_of_the_header_has_its_own_class():
     class named for its macro in regfit_c.h."""
     macros = dict(re.findall(r"^#define REGFIT_([A-Z_]+) ([0-9]+) +/\*", HEADER, re.M))
     codes = {int(v): name for name, v in macros.items() if name not in ("ROW_MAJOR", "COL_MAJOR")
-             and not name.startswith(("STAT_", "NSTATS", "UNCONSTRAINED", "CONSTRAINED", "C_"))}
+             and not name.startswith(("STAT_", "NSTATS", "UNCONSTRAINED", "CONSTRAINED", "C_",
+                                                     "SUMS_", "TOTAL_", "NTOTALS", "ACC_"))}
     del codes[0]
     assert set(codes) == set(ERRORS) == {code for code, _, _ in CLASSES}
     for code, name in codes.items():
@@ -76,7 +80,7 @@ def struct_fields(name):
     (field, ctypes type)."""
     body = re.search(r"typedef struct %s \{(.*?)\} %s;" % (name, name), HEADER, re.S).group(1)
     body = re.sub(r"/\*.*?\*/", "", body, flags=re.S)
-    types = {"int": ctypes.c_int, "double": ctypes.c_double,
+    types = {"int": ctypes.c_int, "int64_t": ctypes.c_int64, "double": ctypes.c_double,
              "double*": ctypes.POINTER(ctypes.c_double)}
     fields = []
     for declaration in filter(None, (d.strip() for d in body.split(";"))):

@@ -1,6 +1,7 @@
 """The README's "From Python" shows examples/fit_line.py and what it prints
 when run, as printed there, from a folder of its own; docs/python.md's
-session ("A session") prints what the page shows."""
+session ("A session") prints what the page shows, and its example of
+chunks, exact sums and Dask runs, its assertions holding."""
 import re
 import shutil
 
@@ -53,3 +54,13 @@ def test_the_session_of_the_python_page_prints_what_the_page_shows(tmp_path):
     done = run_python("session.py", cwd=tmp_path, capture_output=True, text=True)
     assert done.returncode == 0 and done.stderr == "", done.stderr
     assert done.stdout == printed
+
+
+def test_the_example_of_chunks_exact_sums_and_dask_runs(tmp_path):
+    pytest.importorskip("dask.array", reason="the example needs dask, which is not installed")
+    text = section(TREE / "docs" / "python.md", "Chunks, exact sums and Dask")
+    example = next(b for b in blocks(text) if "import regfit" in b)
+    assert example.count("assert ") >= 5 and "regfit.dask.fit" in example
+    (tmp_path / "example.py").write_text(example)
+    done = run_python("example.py", cwd=tmp_path, capture_output=True, text=True)
+    assert done.returncode == 0 and done.stderr == "" and done.stdout == "", done.stderr
