@@ -4,7 +4,7 @@
 
 # The numbers of the C interface that the R code names, each its macro of
 # regfit_c.h (tests/check_interface.py holds them to it): result codes,
-# the arrays of a diagnosis, the variance kinds.
+# the arrays of a diagnosis, the variance kinds, the accumulators' sums.
 REGFIT_OK <- 0L
 REGFIT_SINGULAR <- 1L
 REGFIT_TOO_LARGE <- 10L
@@ -14,6 +14,9 @@ REGFIT_DEPENDENT_CONSTRAINT <- 16L
 REGFIT_CONSTRAINT_NOT_MET <- 17L
 REGFIT_ARITHMETIC_OVERFLOW <- 18L
 REGFIT_BAD_EQUATION <- 19L
+REGFIT_OUT_OF_ORDER <- 20L
+REGFIT_MISMATCH <- 21L
+REGFIT_SUMS_ORDERED <- 0L
 REGFIT_ARG_X <- 1L
 REGFIT_ARG_Y <- 2L
 REGFIT_ARG_W <- 3L
@@ -22,7 +25,7 @@ REGFIT_ARG_D <- 5L
 REGFIT_UNCONSTRAINED <- 0L
 REGFIT_CONSTRAINED <- 1L
 
-# The class of each result code of the C interface, by code (1 to 19).
+# The class of each result code of the C interface, by code (1 to 22).
 result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive_npr",
                     "regfit_too_few_observations", "regfit_too_many_constraints",
                     "regfit_bad_layout", "regfit_bad_leading_dimension",
@@ -30,7 +33,8 @@ result_classes <- c("regfit_singular", "regfit_negative_nc", "regfit_nonpositive
                     "regfit_no_memory", "regfit_cannot_open", "regfit_bad_file",
                     "regfit_not_finite", "regfit_dependent_column",
                     "regfit_dependent_constraint", "regfit_constraint_not_met",
-                    "regfit_arithmetic_overflow", "regfit_bad_equation")
+                    "regfit_arithmetic_overflow", "regfit_bad_equation",
+                    "regfit_out_of_order", "regfit_mismatch", "regfit_bad_bytes")
 
 # The arrays of the C interface's REGFIT_ARG_* (1 to 5), by R's names.
 argument_names <- c("x", "y", "w", "C", "d")

@@ -82,8 +82,8 @@ observations <- function(y, npt, call) {
 
 # Frequency weights: NULL (all 1) or npt values, none negative.  The
 # library uses them as they are, so R looks for a negative one; one that is
-# not a number the diagnosis finds.
-frequency_weights <- function(w, npt, call) {
+# not a number the diagnosis finds.  label(k) names the row k in a message.
+frequency_weights <- function(w, npt, call, label = function(k) row_label(w, k)) {
   if (is.null(w))
     return(NULL)
   if (!(is.numeric(w) || is.logical(w)) || !is.null(dim(w)) && length(dim(w)) > 1L &&
@@ -97,38 +97,57 @@ frequency_weights <- function(w, npt, call) {
     w <- as.double(w)
   k <- .Call(C_regfit_r_first_negative, w)
   if (k > 0)
-    stop_argument("the weight is ", w[k], " in ", row_label(w, k),
+    stop_argument("the weight is ", w[k], " in ", label(k),
                   ": weights must not be negative", call = call)
   w
 }
 
 # The fit of y (less the offset, where there is one) on x with the weights
-# w (NULL for all 1) under the constraints system.  Where the diagnosis
-# finds a column that is, to rounding, a combination of the columns before
-# it (or an exact zero pivot there), that column is aliased, as lm aliases
-# it: its coefficient is NA, and the library fits the columns left, again,
-# until the fit passes.  A constraint on an aliased coefficient cannot be
-# kept; every other finding is an error.
+# w (NULL for all 1) under the constraints system, its aliased columns
+# left out (fit_columns).
 fit_system <- function(x, y, w, system, names, call, offset = NULL,
                        weight_type = "frequency") {
   given <- w
+  scaled <- NULL
   if (weight_type == "inverse_variance") {
     scaled <- inverse_variance_weights(w, nrow(x), call)
     w <- scaled$w
   }
-  npr <- ncol(x)
-  nc <- nrow(system$C)
+  check_order(ncol(x), nrow(system$C), call)
+  z <- if (is.null(offset)) y else y - offset
+  found <- fit_columns(ncol(x), system, names, call,
+                       function(kept) library_fit(x, z, w, system, kept),
+                       function(r, kept) stop_diagnosis(r, x, y, z, w, system, kept, call))
+  fit <- fit_object(found$r, x, z, w, system, names, found$kept, call)
+  finish_fit(fit, y, given, scaled, offset, weight_type, call)
+}
+
+# The order npr + nc of the bordered matrix within an int, as the C
+# interface counts it.
+check_order <- function(npr, nc, call) {
   if (as.double(npr) + nc > .Machine$integer.max)
     stop_result(REGFIT_TOO_LARGE, call = call)
-  z <- if (is.null(offset)) y else y - offset
+  invisible()
+}
+
+# The fit of the columns of the design under the constraints system by
+# fit(kept), kept the columns fitted, from 1; its result is the C
+# interface's (list(code, diagnosis, par, factors, ...)).  Where the
+# diagnosis finds a column that is, to rounding, a combination of the
+# columns before it (or an exact zero pivot there), that column is aliased,
+# as lm aliases it: its coefficient is NA, and the library fits the columns
+# left, again, until the fit passes.  A constraint on an aliased
+# coefficient cannot be kept; every other finding is signalled by
+# stop_found(r, kept).  Result: list(r, the passing fit; kept).
+fit_columns <- function(npr, system, names, call, fit, stop_found) {
   kept <- seq_len(npr)
   repeat {
-    r <- library_fit(x, z, w, system, kept)
+    r <- fit(kept)
     if (r$code == REGFIT_OK)
       break
     j <- aliased_column(r)
     if (is.na(j))
-      stop_diagnosis(r, x, y, z, w, system, kept, call)
+      stop_found(r, kept)
     column <- kept[j]
     used <- unname(which(system$C[, column] != 0))
     if (length(used))
@@ -140,13 +159,21 @@ fit_system <- function(x, y, w, system, names, call, offset = NULL,
         call = call, fields = diagnosis_fields(r$diagnosis, column = column))
     kept <- kept[-j]
   }
-  fit <- fit_object(r, x, z, w, system, names, kept, call)
+  list(r = r, kept = kept)
+}
+
+# The fit object of fit_object completed: its weights' meaning, the
+# coefficients the constraints fix, lm's figures of inverse-variance
+# weights (given the weights as given, scaled those of
+# inverse_variance_weights), the offset, and the warning of a fit without
+# residual degrees of freedom.
+finish_fit <- function(fit, y, given, scaled, offset, weight_type, call) {
   fit$weight_type <- weight_type
   fit$fixed <- fixed_by_constraints(fit)
   if (weight_type == "inverse_variance") {
     # lm's figures of inverse-variance weights: the weights as given, the
     # observations counted, the residual degrees of freedom of that count.
-    fit$library_weights <- w
+    fit$library_weights <- scaled$w
     fit$weights <- given
     fit$nobs <- scaled$n
     fit$df.residual <- scaled$n - fit$npr + fit$nc
@@ -157,7 +184,7 @@ fit_system <- function(x, y, w, system, names, call, offset = NULL,
     fit$y <- y
   }
   if (!df_positive(fit))
-    warn_nonpositive_df(fit$df.residual, nc, call)
+    warn_nonpositive_df(fit$df.residual, fit$nc, call)
   fit
 }
 
@@ -181,12 +208,22 @@ aliased_column <- function(r) {
   if (g$code %in% c(REGFIT_DEPENDENT_COLUMN, REGFIT_SINGULAR)) g$column + 1L else NA_integer_
 }
 
-# The fields of an error from a diagnosis: its row from 1 (NA where none),
-# the column of the design given (NA where none), its value and bound.
+# The fields of an error from a diagnosis: its row from 1 (NA where none;
+# an integer, but a double beyond R's integers, which the rows of a fit in
+# chunks may be), the column of the design given (NA where none), its value
+# and bound.
 diagnosis_fields <- function(g, column = NA_integer_) {
   list(argument = if (g$argument > 0L) argument_names[g$argument] else NA_character_,
-       row = if (g$row >= 0L) g$row + 1L else NA_integer_, column = as.integer(column),
+       row = row_from_one(g$row), column = as.integer(column),
        value = g$value, bound = g$bound)
+}
+
+# An index from 0 of the C interface (-1 for none; a double beyond R's
+# integers) from 1.
+row_from_one <- function(row) {
+  if (row < 0) NA_integer_
+  else if (row < .Machine$integer.max) as.integer(row) + 1L
+  else row + 1
 }
 
 # 'constraint Q', with its equation or row name where it has one.
@@ -211,7 +248,7 @@ stop_diagnosis <- function(r, x, y, z, w, system, kept, call) {
     stop_result(r$code, call = call)
   column <- if (g$column >= 0L) kept[g$column + 1L] else NA_integer_
   fields <- diagnosis_fields(g, column)
-  k <- g$row + 1L
+  k <- row_from_one(g$row)
   constraint <- if (g$row >= 0L && g$argument %in% c(0L, REGFIT_ARG_C, REGFIT_ARG_D))
                   constraint_label(system$C, k)
   if (g$code == REGFIT_NOT_FINITE) {

@@ -216,7 +216,8 @@ model.matrix.regfit <- function(object, ...) object$x
 
 model.frame.regfit <- function(formula, ...) {
   if (is.null(formula$model))
-    stop_argument("the fit keeps no model frame: it was made by regfit.fit or with model = FALSE")
+    stop_argument("the fit keeps no model frame: it was made by regfit.fit, by ",
+                  "regfit_chunks or with model = FALSE")
   formula$model
 }
 

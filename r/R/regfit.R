@@ -41,16 +41,19 @@ regfit <- function(formula, data, weights, subset, na.action, constraints = NULL
 # formula's offset() terms summed by model.offset (which checks that they
 # are numeric, as model.frame checks their lengths), NULL without either;
 # every value finite, since the library fits y - offset and would call the
-# observation the value that is not.
-model_offset <- function(mf, x, call) {
+# observation the value that is not.  before is the count of rows before
+# x's (of the chunks before it), by which its rows are numbered.
+model_offset <- function(mf, x, call, before = 0) {
   offset <- model.offset(mf)
   if (is.null(offset))
     return(NULL)
   offset <- as.double(as.vector(offset))
   bad <- which(!is.finite(offset))
-  if (length(bad))
-    stop_not_finite(paste0("the offset is ", offset[bad[1L]], " in ", row_label(x, bad[1L]),
+  if (length(bad)) {
+    k <- bad[1L]
+    stop_not_finite(paste0("the offset is ", offset[k], " in ", chunk_row_label(x, k, before),
                            ": offsets must be finite"),
-                    "offset", bad[1L], NA, offset[bad[1L]], call = call)
+                    "offset", before + k, NA, offset[k], call = call)
+  }
   offset
 }

@@ -12,7 +12,8 @@
   package is built so that no multiplication and addition are fused).
 }
 \details{
-  \code{\link{regfit}} fits a formula, \code{\link{regfit.fit}} matrices;
+  \code{\link{regfit}} fits a formula, \code{\link{regfit.fit}} matrices,
+  \code{\link{regfit_chunks}} either over data read in chunks;
   constraints are equations such as \code{"x1 + x2 = 3"} or matrices.  The
   methods are those of \code{lm}: \code{\link[=summary.regfit]{summary}},
   \code{\link[=vcov.regfit]{vcov}}, \code{\link[=vcov.regfit]{confint}},

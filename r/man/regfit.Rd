@@ -117,7 +117,9 @@ regfit(formula, data, weights, subset, na.action, constraints = NULL,
   that is, to rounding, a combination of those before it) and
   \code{regfit_constraint_not_met} (17, estimates that miss a constraint
   beyond the rounding of the solve) and \code{regfit_arithmetic_overflow}
-  (18, data too large for doubles, whose products overflow).  Every error of the constraints (1 in
+  (18, data too large for doubles, whose products overflow); and of
+  \code{\link{regfit_chunks}}, \code{regfit_mismatch} (21, chunks that do
+  not agree).  Every error of the constraints (1 in
   the constraint rows, 16, 17, and an aliased constraint) is also of class
   \code{regfit_constraint_error}, its message naming the constraint by its
   number and its equation or row name.  A bad argument is an error of

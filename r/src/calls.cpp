@@ -2,6 +2,7 @@
 // each result code handed back to R, which turns it into a condition.
 #include "regfit_c/regfit_c.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -160,7 +161,12 @@ SEXP diagnosis_list(const regfit_diagnosis& g)
     SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(g.code));
     SET_VECTOR_ELT(list, 1, Rf_ScalarLogical(g.factored));
     SET_VECTOR_ELT(list, 2, Rf_ScalarInteger(g.argument));
-    SET_VECTOR_ELT(list, 3, Rf_ScalarInteger(g.row));
+    // An integer, as R counts rows; an observation's index beyond R's
+    // integers (an accumulator counts its rows in int64_t) a double, which
+    // holds it exactly below 2^53.
+    bool small = g.row >= -1 && g.row < INT_MAX;
+    SET_VECTOR_ELT(list, 3, small ? Rf_ScalarInteger(static_cast<int>(g.row))
+                                  : Rf_ScalarReal(static_cast<double>(g.row)));
     SET_VECTOR_ELT(list, 4, Rf_ScalarInteger(g.column));
     SET_VECTOR_ELT(list, 5, Rf_ScalarReal(g.value));
     SET_VECTOR_ELT(list, 6, Rf_ScalarReal(g.bound));
@@ -173,6 +179,51 @@ SEXP diagnosis_list(const regfit_diagnosis& g)
 bool diagnosed(int code)
 {
     return code == REGFIT_SINGULAR || (code >= REGFIT_NOT_FINITE && code <= REGFIT_ARITHMETIC_OVERFLOW);
+}
+
+// The tag of the external pointers that hold accumulators, so that no
+// other pointer is taken for one.
+SEXP accumulator_tag()
+{
+    static SEXP tag = Rf_install("regfit_accumulator");
+    return tag;
+}
+
+// The accumulator of an external pointer of the package; null for any
+// other object, or one released, which the C interface refuses
+// (REGFIT_NULL_ARRAY).
+regfit_accumulator* accumulator_of(SEXP ptr)
+{
+    if (TYPEOF(ptr) != EXTPTRSXP || R_ExternalPtrTag(ptr) != accumulator_tag())
+        return nullptr;
+    return static_cast<regfit_accumulator*>(R_ExternalPtrAddr(ptr));
+}
+
+// Releases an accumulator once: by regfit_r_acc_free, or when R collects
+// its pointer (or at the end of the session), whichever comes first.
+void release_accumulator(SEXP ptr)
+{
+    regfit_acc_free(accumulator_of(ptr));
+    R_ClearExternalPtr(ptr);
+}
+
+// The number of parameters of an accumulator, 0 where there is none.
+int accumulator_npr(const regfit_accumulator* acc)
+{
+    int sums = 0, npr = 0;
+    std::int64_t rows = 0, residual_rows = 0;
+    if (regfit_acc_info(acc, &sums, &npr, &rows, &residual_rows) != REGFIT_OK)
+        return 0;
+    return npr;
+}
+
+// Whether a chunk's arrays have the shapes the C interface will read: x
+// with npr columns, y and w (unless NULL) with a value for each of its
+// rows.  R makes them so; this keeps any call from reading past them.
+bool chunk_fits(SEXP x, SEXP y, SEXP w, int npr)
+{
+    R_xlen_t m = Rf_nrows(x);
+    return Rf_ncols(x) == npr && XLENGTH(y) == m && (Rf_isNull(w) || XLENGTH(w) == m);
 }
 
 } // namespace
@@ -387,4 +438,118 @@ SEXP regfit_r_strerror(SEXP code)
 SEXP regfit_r_version(void)
 {
     return Rf_mkString(regfit_version());
+}
+
+SEXP regfit_r_acc_new(SEXP sums, SEXP npr)
+{
+    static const char* const names[] = {"code", "accumulator"};
+    SEXP list = PROTECT(named_list(2, names));
+    regfit_accumulator* acc = nullptr;
+    int code = regfit_acc_new(Rf_asInteger(sums), Rf_asInteger(npr), &acc);
+    if (code == REGFIT_OK) {
+        // The pointer owns the accumulator from here: its finalizer
+        // releases it, whatever error of R's comes later.
+        SEXP ptr = R_MakeExternalPtr(acc, accumulator_tag(), R_NilValue);
+        SET_VECTOR_ELT(list, 1, ptr);
+        R_RegisterCFinalizerEx(ptr, release_accumulator, TRUE);
+    }
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_acc_free(SEXP acc)
+{
+    if (accumulator_of(acc))
+        release_accumulator(acc);
+    return R_NilValue;
+}
+
+SEXP regfit_r_acc_add(SEXP acc, SEXP first_row, SEXP x, SEXP y, SEXP w)
+{
+    regfit_accumulator* a = accumulator_of(acc);
+    int m = Rf_nrows(x);
+    if (a && !chunk_fits(x, y, w, accumulator_npr(a)))
+        return Rf_ScalarInteger(REGFIT_BAD_ARGUMENT);
+    int code = regfit_acc_add(a, static_cast<std::int64_t>(Rf_asReal(first_row)),
+                              REGFIT_COL_MAJOR, m, REAL(x), m > 0 ? m : 1, REAL(y),
+                              Rf_isNull(w) ? nullptr : REAL(w));
+    return Rf_ScalarInteger(code);
+}
+
+SEXP regfit_r_acc_solve(SEXP acc, SEXP c, SEXP d)
+{
+    regfit_accumulator* a = accumulator_of(acc);
+    int npr = accumulator_npr(a), nc = Rf_nrows(c);
+    int n = npr + nc;  // R has checked that it is an int
+    static const char* const names[] = {"code", "diagnosis", "par", "factors"};
+    SEXP list = PROTECT(named_list(4, names));
+    SEXP par = Rf_allocVector(REALSXP, n);
+    SET_VECTOR_ELT(list, 2, par);
+    SEXP factors = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(n) * n);
+    SET_VECTOR_ELT(list, 3, factors);
+    regfit_diagnosis g;
+    if (a && nc > 0 && (Rf_ncols(c) != npr || XLENGTH(d) != nc)) {
+        SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(REGFIT_BAD_ARGUMENT));
+        UNPROTECT(1);
+        return list;
+    }
+    int code = regfit_acc_solve(a, REGFIT_COL_MAJOR, nc, nc > 0 ? REAL(c) : nullptr,
+                                nc > 0 ? nc : 1, nc > 0 ? REAL(d) : nullptr, REAL(par),
+                                REAL(factors), n > 0 ? n : 1, &g);
+    if (diagnosed(code))
+        SET_VECTOR_ELT(list, 1, diagnosis_list(g));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_acc_add_residuals(SEXP acc, SEXP first_row, SEXP x, SEXP y, SEXP w, SEXP par,
+                                SEXP factors)
+{
+    regfit_accumulator* a = accumulator_of(acc);
+    int m = Rf_nrows(x), npr = accumulator_npr(a);
+    int nc = static_cast<int>(XLENGTH(par)) - npr;
+    static const char* const names[] = {"code", "residuals", "fitted"};
+    SEXP list = PROTECT(named_list(3, names));
+    SEXP resid = Rf_allocVector(REALSXP, m);
+    SET_VECTOR_ELT(list, 1, resid);
+    SEXP fitted = Rf_allocVector(REALSXP, m);
+    SET_VECTOR_ELT(list, 2, fitted);
+    int ldx = m > 0 ? m : 1;
+    if (a && (!chunk_fits(x, y, w, npr) || nc < 0 ||
+              XLENGTH(factors) != static_cast<R_xlen_t>(npr + nc) * (npr + nc))) {
+        SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(REGFIT_BAD_ARGUMENT));
+        UNPROTECT(1);
+        return list;
+    }
+    int code = regfit_acc_add_residuals(a, static_cast<std::int64_t>(Rf_asReal(first_row)),
+                                        REGFIT_COL_MAJOR, m, REAL(x), ldx, REAL(y),
+                                        Rf_isNull(w) ? nullptr : REAL(w), REAL(par), 0.0,
+                                        REAL(resid));
+    // The fitted values as regfit_r_fit gives them: reg_predict's sums,
+    // row by row, which no chunking changes.
+    if (code == REGFIT_OK)
+        code = regfit_predict(REGFIT_COL_MAJOR, m, npr, nc, REGFIT_UNCONSTRAINED, REAL(x), ldx,
+                              REAL(par), REAL(factors), npr + nc, 0.0, REAL(fitted), nullptr);
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
+}
+
+SEXP regfit_r_acc_finish(SEXP acc, SEXP nc)
+{
+    static const char* const names[] = {"code", "s2", "sumw", "stats"};
+    SEXP list = PROTECT(named_list(4, names));
+    SEXP s2 = Rf_ScalarReal(NA_REAL);
+    SET_VECTOR_ELT(list, 1, s2);
+    SEXP sumw = Rf_ScalarReal(NA_REAL);
+    SET_VECTOR_ELT(list, 2, sumw);
+    SEXP stats = Rf_allocVector(REALSXP, REGFIT_NSTATS);
+    SET_VECTOR_ELT(list, 3, stats);
+    int code = regfit_acc_finish(accumulator_of(acc), Rf_asInteger(nc), REAL(s2), REAL(sumw),
+                                 REAL(stats));
+    SET_VECTOR_ELT(list, 0, Rf_ScalarInteger(code));
+    UNPROTECT(1);
+    return list;
 }

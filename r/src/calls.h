@@ -21,7 +21,8 @@ SEXP regfit_r_first_negative(SEXP v);
 // row, fitted the predicted values.  diagnosis is NULL, or where the code
 // is REGFIT_SINGULAR or one of the diagnosis (14 to 17) regfit_diagnose's
 // list(code, factored, argument, row, column, value, bound), row and column
-// from 0 (-1 where they do not apply).  The results are a fit with code 0;
+// from 0 (-1 where they do not apply), row a double where it is beyond R's
+// integers (a fit in chunks).  The results are a fit with code 0;
 // with a code of the diagnosis and factored TRUE they are what the library
 // left, fitted included, which the figures of fitreport's report are made
 // of; otherwise they are not meaningful.
@@ -63,6 +64,25 @@ SEXP regfit_r_column_means(SEXP x);
 // regfit_read_problem_text on the raw vector source.  Result: list(code,
 // message, npt, npr, nc, w, y, x, C, d, data_left), x and C column-major.
 SEXP regfit_r_read_problem(SEXP source);
+
+// The accumulator of a fit in chunks (regfit_acc_*), held by an external
+// pointer whose finalizer releases it.  regfit_r_acc_new: list(code,
+// accumulator), the pointer NULL on any code but REGFIT_OK.
+// regfit_r_acc_free: releases it now (the pointer is then refused, as a
+// null accumulator).  Every matrix is column-major, rows the observations;
+// first_row a double (int64_t in the C interface); w NULL for all 1.
+// regfit_r_acc_add: the code.  regfit_r_acc_solve with the nc x npr
+// matrix c and d: list(code, diagnosis, par, factors) as regfit_r_fit's.
+// regfit_r_acc_add_residuals with the par (npr + nc) and factors of the
+// solve: list(code, residuals, fitted).  regfit_r_acc_finish: list(code,
+// s2, sumw, stats).
+SEXP regfit_r_acc_new(SEXP sums, SEXP npr);
+SEXP regfit_r_acc_free(SEXP acc);
+SEXP regfit_r_acc_add(SEXP acc, SEXP first_row, SEXP x, SEXP y, SEXP w);
+SEXP regfit_r_acc_solve(SEXP acc, SEXP c, SEXP d);
+SEXP regfit_r_acc_add_residuals(SEXP acc, SEXP first_row, SEXP x, SEXP y, SEXP w, SEXP par,
+                                SEXP factors);
+SEXP regfit_r_acc_finish(SEXP acc, SEXP nc);
 
 // regfit_strerror of a code; regfit_version.
 SEXP regfit_r_strerror(SEXP code);

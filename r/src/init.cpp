@@ -17,6 +17,12 @@ const R_CallMethodDef call_methods[] = {
     {"regfit_r_deviance", reinterpret_cast<DL_FUNC>(&regfit_r_deviance), 2},
     {"regfit_r_column_means", reinterpret_cast<DL_FUNC>(&regfit_r_column_means), 1},
     {"regfit_r_read_problem", reinterpret_cast<DL_FUNC>(&regfit_r_read_problem), 1},
+    {"regfit_r_acc_new", reinterpret_cast<DL_FUNC>(&regfit_r_acc_new), 2},
+    {"regfit_r_acc_free", reinterpret_cast<DL_FUNC>(&regfit_r_acc_free), 1},
+    {"regfit_r_acc_add", reinterpret_cast<DL_FUNC>(&regfit_r_acc_add), 5},
+    {"regfit_r_acc_solve", reinterpret_cast<DL_FUNC>(&regfit_r_acc_solve), 3},
+    {"regfit_r_acc_add_residuals", reinterpret_cast<DL_FUNC>(&regfit_r_acc_add_residuals), 7},
+    {"regfit_r_acc_finish", reinterpret_cast<DL_FUNC>(&regfit_r_acc_finish), 2},
     {"regfit_r_strerror", reinterpret_cast<DL_FUNC>(&regfit_r_strerror), 1},
     {"regfit_r_version", reinterpret_cast<DL_FUNC>(&regfit_r_version), 0},
     {nullptr, nullptr, 0}};
