@@ -5,7 +5,7 @@
 # program FITREPORT of the build, with the first PYTHON that has numpy and
 # pytest, run (like the program) under REGFIT_LAUNCHER, the emulator of a
 # cross build and the target's root of a Python of its own.  Each TEST left
-# out (a pytest node id under python/tests) is named with WHY, the reason
+# out (a pytest node id under python/tests, or a file of them) is named with WHY, the reason
 # its build gives.  Exit status 77 (skipped), saying why, where no PYTHON
 # has them, and where pytest skipped a test: a test that cannot run here is
 # a skip of the whole, never a pass.
@@ -14,11 +14,19 @@ src=$1 build=$2 library=$3 program=$4
 shift 4
 # pytest matches a deselected test by its node id, relative to the root
 # folder, which is therefore given: python/, where the ids are tests/...
+# A TEST that is a whole file (no "::") is not collected at all; the file
+# must be there.
 leave_out=() left_out=0
 while [ "${1:-}" = --leave-out ]; do
   echo "left out of this build: $2 ($3)"
-  leave_out+=(--deselect "tests/$2")
-  left_out=$((left_out + 1))
+  case $2 in
+    *::*)
+      leave_out+=(--deselect "tests/$2")
+      left_out=$((left_out + 1)) ;;
+    *)
+      [ -f "$src/python/tests/$2" ] || { echo "FAIL: no test file $2 to leave out"; exit 1; }
+      leave_out+=(--ignore "$src/python/tests/$2") ;;
+  esac
   shift 3
 done
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
