@@ -98,8 +98,12 @@ def matrix(obj, name, shape, layout=None):
 
 def vector(obj, name, length, why):
     """obj as a 1-D float64 array of adjacent doubles, of the given length;
-    ``why`` says where the length comes from, for the message."""
+    ``why`` says where the length comes from, for the message.  A column
+    of that length (shape (length, 1), as patsy's design matrix of y is)
+    is taken as its values, as statsmodels takes it."""
     a = as_float64(obj, name)
+    if a.ndim == 2 and a.shape[1] == 1 and a.shape[0] == length:
+        a = a[:, 0]
     if a.ndim != 1 or a.shape[0] != length:
         raise ValueError(f"{name} must be a 1-D array of shape ({length},) {why}, not one of"
                          f" shape {a.shape}")

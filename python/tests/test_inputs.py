@@ -175,7 +175,7 @@ def test_results_that_predictions_rest_on_are_read_only():
                                                  r" not one of shape \(4,\)"),
     (lambda: regfit.fit(np.ones((4, 2)), np.ones(3)), r"y must be a 1-D array of shape \(4,\)"
                                                       r" \(npt = 4, the rows of X\)"),
-    (lambda: regfit.fit(np.ones((4, 2)), np.ones((4, 1))), r"y must be a 1-D array"),
+    (lambda: regfit.fit(np.ones((4, 2)), np.ones((4, 2))), r"y must be a 1-D array"),
     (lambda: regfit.fit(np.ones((4, 2)), np.ones(4), np.ones(5)), r"weights must be a 1-D"
                                                                   r" array of shape \(4,\)"),
     (lambda: regfit.fit(np.ones((4, 2)), np.ones(4), C=np.ones((1, 2))), r"C and d go together"),

@@ -108,6 +108,19 @@ def test_a_formula_fits_patsys_design_with_its_names(data):
         "C(g)[a]", "C(g)[b]", "C(g)[c]"]
 
 
+def test_patsys_matrices_fit_as_they_come(data):
+    patsy = pytest.importorskip("patsy", reason="patsy is not installed (Debian: python3-patsy)")
+    # dmatrices gives y as a matrix of one column, as statsmodels takes it;
+    # a matrix of two columns is still refused.
+    y, X = patsy.dmatrices("y ~ x1 + x2", data)
+    assert np.asarray(y).shape == (12, 1)
+    r = regfit.fit(X, y)
+    plain = regfit.fit(np.asarray(X), data.y.to_numpy())
+    assert r.params.tobytes() == plain.params.tobytes()
+    with pytest.raises(ValueError, match=r"y must be a 1-D array of shape \(12,\)"):
+        regfit.fit(X, np.column_stack([data.y, data.y]))
+
+
 def test_a_formula_predicts_new_data_through_itself(data):
     pytest.importorskip("patsy", reason="patsy is not installed (Debian: python3-patsy)")
     pytest.importorskip("scipy.stats", reason="SciPy is not installed")
