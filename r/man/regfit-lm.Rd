@@ -10,6 +10,7 @@
 \alias{rstudent.regfit}
 \alias{cooks.distance.regfit}
 \alias{influence.regfit}
+\alias{influence_measures}
 \alias{effects.regfit}
 \alias{plot.regfit}
 \title{lm's Likelihood, Analyses of Variance and Diagnostics of a Fit}
@@ -35,6 +36,7 @@
 \method{rstudent}{regfit}(model, \dots)
 \method{cooks.distance}{regfit}(model, \dots)
 \method{influence}{regfit}(model, do.coef = TRUE, \dots)
+influence_measures(model)
 \method{effects}{regfit}(object, \dots)
 \method{plot}{regfit}(x, which = c(1L, 2L, 3L, 5L), ask = FALSE,
      caption = c("Residuals vs Fitted", "Normal Q-Q", "Scale-Location",
@@ -95,7 +97,7 @@
   coefficients, and so are the standardized and studentized residuals and
   Cook's distances (with \eqn{p - c} parameters).  \code{influence} is
   \code{\link[stats]{lm.influence}}'s list.  The package's
-  \code{regfit:::influence_measures(fit)} is \code{lm}'s table of
+  \code{influence_measures(fit)} is \code{lm}'s table of
   \code{\link[stats]{influence.measures}} (class \code{"infl"}), which
   that function, no generic, cannot give for a fit without \code{lm}'s QR
   decomposition; under constraints a coefficient they fix has

@@ -174,7 +174,7 @@ for (dataset in names(models)) {
         close(obs(rstandard(fit)), rstandard(ref), "rstandard")
         close(obs(rstudent(fit)), rstudent(ref), "rstudent")
         close(obs(cooks.distance(fit)), cooks.distance(ref), "cooks.distance")
-        im <- regfit:::influence_measures(fit)
+        im <- influence_measures(fit)
         imr <- influence.measures(ref)
         columns <- c("dffit", "cov.r", "cook.d", "hat")
         close(obs(im$infmat[, columns]), imr$infmat[, columns], "infmat")
