@@ -12,9 +12,14 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 # One archive format for each kind of system.  The Windows executables
 # carry no symbols or debugging sections (the MinGW runtime linked in would
 # bring its own).
+# The .zip is not made without the page and regfit_c.lib, which its
+# README.txt lists (cmake/windows/zip_check.cmake says how to have them).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES TRUE)
+  set(CPACK_REGFIT_WEB_DIR "${CMAKE_INSTALL_DATADIR}/regfit/web")
+  set(CPACK_REGFIT_LIB_DIR "${CMAKE_INSTALL_LIBDIR}")
+  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/windows/zip_check.cmake")
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

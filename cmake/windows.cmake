@@ -1,8 +1,8 @@
 # The Windows deliverables as a Windows user meets them: a version resource
 # in fitreport.exe, regfit.dll and regfit_c.dll from the project's version, the program's
-# manifest (long-path aware), and for the .zip a README.txt with CR LF line
-# ends and the manual pages as HTML, rendered by mandoc where it is
-# installed.  The .zip holds no links (install.cmake) and its executables
+# manifest (long-path aware), and for the .zip the C interface's .def and
+# MSVC import library, a README.txt with CR LF line ends and the manual
+# pages as HTML, rendered by mandoc where it is installed.  The .zip holds no links (install.cmake) and its executables
 # are stripped (package.cmake).
 set(_regfit_windows "${PROJECT_BINARY_DIR}/windows")
 
@@ -32,6 +32,35 @@ regfit_windows_resource(regfit regfit.dll VFT_DLL
   "regfit: weighted least squares under linear equality constraints")
 regfit_windows_resource(regfit_c regfit_c.dll VFT_DLL
   "regfit_c: the C interface of regfit")
+
+# For MSVC users of the C interface: regfit_c.def, made from the header's
+# declarations (cmake/windows/def_file.cmake; never written by hand, and
+# held to the DLL's export table by deliverables.exports), and from it the
+# import library in MSVC's format, regfit_c.lib, made by llvm-dlltool
+# (Debian's llvm).  The .zip refuses to be made without it (package.cmake).
+set(REGFIT_C_DEF "${_regfit_windows}/regfit_c.def")
+set(REGFIT_C_MSVC_LIB "${_regfit_windows}/regfit_c.lib")
+add_custom_command(OUTPUT "${REGFIT_C_DEF}"
+  COMMAND ${CMAKE_COMMAND} -DHEADER=${PROJECT_SOURCE_DIR}/regfit_c/regfit_c.h
+          -DVERSION=${PROJECT_VERSION} -DOUT=${REGFIT_C_DEF}
+          -P ${PROJECT_SOURCE_DIR}/cmake/windows/def_file.cmake
+  DEPENDS "${PROJECT_SOURCE_DIR}/regfit_c/regfit_c.h" "${PROJECT_SOURCE_DIR}/cmake/windows/def_file.cmake"
+  VERBATIM)
+find_program(REGFIT_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
+if(REGFIT_LLVM_DLLTOOL)
+  add_custom_command(OUTPUT "${REGFIT_C_MSVC_LIB}"
+    COMMAND ${REGFIT_LLVM_DLLTOOL} -m i386:x86-64 -d ${REGFIT_C_DEF} -l ${REGFIT_C_MSVC_LIB}
+    DEPENDS "${REGFIT_C_DEF}"
+    VERBATIM)
+  add_custom_target(regfit_c_msvc_lib ALL DEPENDS "${REGFIT_C_DEF}" "${REGFIT_C_MSVC_LIB}")
+  install(FILES "${REGFIT_C_DEF}" "${REGFIT_C_MSVC_LIB}" DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    COMPONENT development)
+else()
+  set(REGFIT_C_MSVC_LIB "")
+  add_custom_target(regfit_c_msvc_lib ALL DEPENDS "${REGFIT_C_DEF}")
+  install(FILES "${REGFIT_C_DEF}" DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+  message(STATUS "llvm-dlltool not found (Debian: llvm): no regfit_c.lib, and so no .zip")
+endif()
 
 # The .zip's README, at its top, in the line ends Windows editors expect.
 configure_file(cmake/windows/README.txt.in "${_regfit_windows}/README.txt" @ONLY NEWLINE_STYLE CRLF)

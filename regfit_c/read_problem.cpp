@@ -4,6 +4,7 @@
 
 #include "datafile/input.h"
 #include "datafile/messages.h"
+#include "datafile/open_file.h"
 #include "datafile/output.h"
 #include "datafile/read.h"
 #include "datafile/storage.h"
@@ -17,15 +18,18 @@ using namespace regfit_c_detail;
 
 namespace {
 
-// What one reading needs besides the problem: the input and its block, and
-// the output that keeps the message printed last (the reader's failure,
-// the opening or the allocation error).  Taken from the heap, as a
-// caller's thread may have a small stack.
+// What one reading needs besides the problem: the input and its block, the
+// output that keeps the message printed last (the reader's failure or the
+// allocation error), and on Windows the path in UTF-16.  Taken from the
+// heap, as a caller's thread may have a small stack.
 struct reading {
     input in;
     output out;
     char out_block[4 * output_item_max];
     char in_block[input_block_size];
+#ifdef _WIN32
+    wchar_t path_units[path_units_max];
+#endif
 };
 
 // The message for the caller: at most size - 1 bytes of text, terminated.
@@ -155,6 +159,43 @@ bool arguments_given(const void* source, regfit_problem* problem, char* message,
     return false;
 }
 
+// The data file at the UTF-8 path, opened for reading in binary mode as
+// the program opens it: on Windows in UTF-16 (open_file.h), a path that is
+// not UTF-8 opening nothing; elsewhere its bytes, as fopen takes them.
+std::FILE* open_path(reading& r, const char* path)
+{
+#ifdef _WIN32
+    if (!utf16_of_utf8_path(path, r.path_units, path_units_max))
+        return nullptr;
+    return open_data_file(r.path_units);
+#else
+    (void)r;
+    return std::fopen(path, "rb");
+#endif
+}
+
+// The opening error, whole, in storage of its own: the reading's block
+// keeps only the end of a line longer than itself, and a path may be far
+// longer.
+int opening_failure(const char* path, char* message, std::size_t size)
+{
+    std::size_t room = std::strlen(path) + 2 * output_item_max;
+    char* block = static_cast<char*>(allocate(room));
+    if (!block) {
+        const char* text = regfit_strerror(REGFIT_NO_MEMORY);
+        give_message(message, size, text, std::strlen(text));
+        return REGFIT_NO_MEMORY;
+    }
+    output out;
+    output_keep_last_line(out, block, room);
+    print_opening_error(out, path);
+    const char* text;
+    std::size_t len = output_last_line(out, text);
+    give_message(message, size, text, len);
+    std::free(block);
+    return REGFIT_CANNOT_OPEN;
+}
+
 reading* take_reading(char* message, std::size_t size)
 {
     reading* r = static_cast<reading*>(allocate(sizeof(reading)));
@@ -181,10 +222,9 @@ extern "C" int regfit_read_problem(const char* path, regfit_problem* problem, ch
     // In binary mode, in large blocks of the reader's own, as the program
     // reads it.
     int result;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = open_path(*r, path);
     if (!f) {
-        print_opening_error(r->out, path);
-        result = failure(*r, REGFIT_CANNOT_OPEN, message, message_size);
+        result = opening_failure(path, message, message_size);
     } else {
         std::setvbuf(f, nullptr, _IONBF, 0);
         input_from_stream(r->in, f, r->in_block, sizeof r->in_block);

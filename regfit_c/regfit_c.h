@@ -585,7 +585,12 @@ typedef struct regfit_problem {
  * storage is that of the arrays returned, so counts that leave the program
  * without storage for its work matrix may still be read here.
  *
- *   path    (in) the file's name, as fopen takes it.
+ *   path    (in) the file's name in UTF-8, on every system.  On Windows it
+ *           is converted to UTF-16 and opened with _wfopen, as fitreport.exe
+ *           opens its argument, so that names outside the ANSI code page
+ *           open; a path that is not UTF-8, a device's name (CON, aux.dat)
+ *           and whatever opens as no file on disk give REGFIT_CANNOT_OPEN.
+ *           Elsewhere its bytes are the name, as fopen takes it.
  *   problem (out) the problem; its arrays are allocated here and released by
  *           regfit_free_problem.  On any result but REGFIT_OK it is left all
  *           null and zero, with nothing allocated.

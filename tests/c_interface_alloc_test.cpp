@@ -175,4 +175,28 @@ TEST(CInterfaceRefusedStorage, CallsOnTheCallersStorageAskForNone)
     EXPECT_EQ(requests, 0);
 }
 
+// A file that does not open: the reading's storage, then that of the
+// opening error, which holds the whole path; each refused is
+// REGFIT_NO_MEMORY, with the sentence for a message.
+TEST(CInterfaceRefusedStorage, OpeningErrorRefusedIsNoMemory)
+{
+    const std::string path = "tests/cli/no/such/" + std::string(2000, 'x');
+    regfit_problem p;
+    std::vector<char> message(4096);
+    requests = 0;
+    ASSERT_EQ(regfit_read_problem(path.c_str(), &p, message.data(), message.size()),
+              REGFIT_CANNOT_OPEN);
+    EXPECT_EQ(std::string(message.data()), "Error in opening " + path);
+    ASSERT_EQ(requests, 2);
+    for (refused = 1; refused <= 2; ++refused) {
+        requests = 0;
+        EXPECT_EQ(regfit_read_problem(path.c_str(), &p, message.data(), message.size()),
+                  REGFIT_NO_MEMORY)
+            << "request " << refused << " refused";
+        EXPECT_STREQ(message.data(), regfit_strerror(REGFIT_NO_MEMORY)) << refused;
+        EXPECT_TRUE(p.w == nullptr && p.npt == 0) << refused;
+    }
+    refused = 0;
+}
+
 } // namespace

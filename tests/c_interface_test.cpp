@@ -20,6 +20,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The straight line through four points under b0 + b1 = 3, row-major.
@@ -494,6 +500,89 @@ TEST(CInterfaceChecks, ReadProblemRefusesNullsAndCutsItsMessage)
     EXPECT_STREQ(message, "Error in openin");
     regfit_free_problem(nullptr);
     regfit_free_problem(&p);
+}
+
+namespace fs = std::filesystem;
+
+long process_id()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+// The name of the bytes s: UTF-8 made UTF-16 on Windows, the bytes
+// themselves elsewhere.
+fs::path name_of(const char* s)
+{
+#ifdef _WIN32
+    return fs::u8path(s);
+#else
+    return fs::path(std::string(s));
+#endif
+}
+
+// Paths in UTF-8 on every system, with names of no single ANSI code page
+// (on Windows opened through UTF-16, as fitreport.exe opens them), in a
+// scratch folder: the problem of the file copied there.  Bytes that are not
+// UTF-8 open nothing on Windows, though the ANSI code page (1252) would read
+// "donn\xE9es.dat" as données.dat, which is there; elsewhere they are the
+// name's bytes, and open the file of those bytes.
+TEST(CInterface, ReadProblemTakesUtf8Paths)
+{
+    struct path_case {
+        const char* name;  // the bytes of the path within the folder
+        bool utf8;         // whether they are UTF-8, and so a file is made of them
+    };
+    const path_case cases[] = {
+        {"donn\xC3\xA9" "es.dat", true},                             // données.dat
+        {"\xE6\x95\xB0\xE6\x8D\xAE.dat", true},                   // 数据.dat
+        {"\xCE\xBB-donn\xC3\xA9" "es/\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC.dat", true},
+        {"\xF0\x9F\x98\x80 beyond the BMP.dat", true},             // an emoji
+        {"donn\xE9" "es.dat", false},                                // Latin-1 é
+        {"\xED\xA0\x80.dat", false},                                // an encoded surrogate
+        {"\xC3.dat", false},                                         // a sequence cut short
+        {"\xC0\xAE.dat", false},                                     // an overlong '.'
+    };
+    regfit_problem line;
+    ASSERT_EQ(regfit_read_problem("examples/line.dat", &line, nullptr, 0), REGFIT_OK);
+    fs::path dir = fs::temp_directory_path() /
+                   ("regfit-utf8-paths-" + std::to_string(process_id()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / name_of("\xCE\xBB-donn\xC3\xA9" "es"));
+    for (const path_case& c : cases) {
+#ifdef _WIN32
+        if (!c.utf8)
+            continue;  // Windows names are UTF-16, which these bytes are not
+#endif
+        fs::copy_file("examples/line.dat", dir / name_of(c.name));
+    }
+    for (const path_case& c : cases) {
+        std::string path = dir.u8string() + "/" + c.name;
+        regfit_problem p;
+        char message[1024];
+        int code = regfit_read_problem(path.c_str(), &p, message, sizeof message);
+#ifdef _WIN32
+        bool opens = c.utf8;
+#else
+        bool opens = true;
+#endif
+        if (!opens) {
+            EXPECT_EQ(code, REGFIT_CANNOT_OPEN) << path;
+            EXPECT_EQ(message, "Error in opening " + path);
+            continue;
+        }
+        ASSERT_EQ(code, REGFIT_OK) << path << ": " << message;
+        EXPECT_EQ(p.npt, line.npt) << path;
+        EXPECT_EQ(bits(p.ss), bits(line.ss)) << path;
+        EXPECT_EQ(bits(copied(p.y, size_of(p.npt))), bits(copied(line.y, size_of(line.npt))))
+            << path;
+        regfit_free_problem(&p);
+    }
+    regfit_free_problem(&line);
+    fs::remove_all(dir);
 }
 
 TEST(CInterface, VersionAndSentences)

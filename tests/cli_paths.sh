@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER | node]: data
+# cli_paths.sh PROGRAM EXAMPLES GOLDEN [unreadable LIBRARY | windows HELPER READER | node]: data
 # files named in hostile ways.  A file that opens is read like any other, whatever its
 # name; one that does not gives "Error in opening" with the path exactly as
 # passed, and a failure status; nothing goes to standard error.  With
@@ -10,7 +10,11 @@
 # there, and neither can a device: a device name in any case, folder or
 # extension (aux.dat, CON), or anything else that opens as no file on disk
 # (/dev/zero), gives the opening error rather than a wait on the device,
-# while names that only look like devices open.  With
+# while names that only look like devices open.  Each of those paths but
+# the lone surrogate's (which UTF-8 cannot carry) is also given in UTF-8 to
+# regfit_read_problem, through READER (read_problem_path): it opens what
+# the program opens, giving the problem that the program's line.dat is,
+# and gives the program's opening error for the rest.  With
 # "unreadable", only a file without read permission, tried by a user who
 # lacks the privilege to read it anyway: as root, copies of the program and
 # its LIBRARY run as nobody (through setpriv or runuser), and where that
@@ -19,7 +23,7 @@
 # arguments, JavaScript strings, cannot carry.  REGFIT_LAUNCHER, if set, is the
 # command that runs the program (an emulator), its words separated by "|".
 set -u
-prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-} helper=${5:-}
+prog=$1 examples=$2 golden=$3 only=${4:-} library=${5:-} helper=${5:-} reader=${6:-}
 status=0
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
 fail() { echo "FAIL: $*"; status=1; }
@@ -36,6 +40,17 @@ check() {
   [ "$rc" = "$want" ] || fail "'$path': status $rc, expected $want"
   cmp -s out "$expected" || fail "'$path': output differs from $(basename "$expected")"
   [ -s err ] && fail "'$path': standard error was written: $(head -c 300 err)"
+  # The C interface's reader, where it is tried: what the program opens, it
+  # opens as the problem of line.dat; for the rest, the same message.
+  if [ -n "$reader" ]; then
+    [ "$want" = 0 ] && expected=$scratch/read.expected
+    "${launcher[@]}" "$reader" "$path" >out 2>err
+    rc=$?
+    [ "$rc" = "$want" ] || fail "regfit_read_problem '$path': status $rc, expected $want"
+    cmp -s out "$expected" || fail "regfit_read_problem '$path': $(head -c 300 out)"
+    [ -s err ] && fail "regfit_read_problem '$path': standard error was written: $(head -c 300 err)"
+  fi
+  return 0
 }
 
 # opening_error PATH [COMMAND WORDS...]: PATH cannot be opened.
@@ -74,6 +89,11 @@ if [ "$only" = unreadable ]; then
 fi
 
 if [ "$only" = windows ]; then
+  [ -n "$reader" ] || { echo "FAIL: windows needs HELPER and READER"; exit 1; }
+  "${launcher[@]}" "$reader" "$examples/line.dat" >"$scratch/read.expected" ||
+    fail "regfit_read_problem cannot read line.dat: $(cat "$scratch/read.expected")"
+  grep -q '^npt 4 npr 2 nc 0 ss ' "$scratch/read.expected" ||
+    fail "regfit_read_problem reads line.dat as $(cat "$scratch/read.expected")"
   # Names that open: spaces, conversion characters, a leading dash, and
   # characters of no single ANSI code page, in a folder named so too; with a
   # drive letter and backslashes as well.

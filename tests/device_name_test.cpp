@@ -1,7 +1,7 @@
 // Windows device names in paths, as the Windows program refuses them before
 // opening: each name in any case, folder and extension, with the dots and
 // spaces that Windows strips, and the names that only look like one.
-#include "fitreport/device_name.h"
+#include "datafile/device_name.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,10 @@
 # test ends with 77: skipped, not passed.  REGFIT_LAUNCHER is the command that
 # runs a Windows program (wine), its words separated by "|".  PAGE, the
 # folder of the web page as built (REGFIT_WEB), is in the .zip under
-# share/regfit/web, file for file.
+# share/regfit/web, file for file; so are lib/regfit_c.def and the MSVC
+# import library lib/regfit_c.lib as built.  A build without the page
+# (no PAGE) or without regfit_c.lib makes no .zip: cpack must refuse,
+# saying how to have them, and the test ends with 77.
 set -eu
 build=$1 scratch=$2 src=$3 version=$4 toolchain=$5 objdump=$6 windres=$7 html=$8 page=${9:-}
 IFS='|' read -r -a launcher <<<"${REGFIT_LAUNCHER:-}"
@@ -28,8 +31,21 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$scratch"
 mkdir -p "$scratch/cwd"
 touch "$scratch/stamp"
-(cd "$scratch/cwd" && cpack --config "$build/CPackConfig.cmake" >/dev/null)
 name=regfit-$version-Windows-x86_64
+if [ -z "$page" ] || [ ! -f "$build/windows/regfit_c.lib" ]; then
+  if (cd "$scratch/cwd" && cpack --config "$build/CPackConfig.cmake") >"$scratch/cpack.log" 2>&1; then
+    fail "cpack made a .zip without the page or regfit_c.lib"
+  fi
+  grep -q -e '-DREGFIT_WEB=ON' -e 'llvm-dlltool' "$scratch/cpack.log" ||
+    fail "cpack refused the .zip without saying why:"$'\n'"$(tail -5 "$scratch/cpack.log")"
+  find "$build" -maxdepth 1 -newer "$scratch/stamp" -name '*.zip' | grep -q . &&
+    fail "cpack left a .zip without the page or regfit_c.lib"
+  echo "this build has no page (REGFIT_WEB=OFF) or no regfit_c.lib (no llvm-dlltool), and cpack" \
+       "refuses the .zip, saying so:"
+  sed -n '/^CMake Error/,/^$/p' "$scratch/cpack.log" | tail -n +2
+  exit 77
+fi
+(cd "$scratch/cwd" && cpack --config "$build/CPackConfig.cmake" >/dev/null)
 made=$(find "$build" -maxdepth 1 -type f -newer "$scratch/stamp" \( -name '*.tar*' -o -name '*.zip' \) \
        -printf '%f\n')
 [ "$made" = "$name.zip" ] || fail "cpack made '$made' in the build folder, not $name.zip"
@@ -40,7 +56,7 @@ listing=$(cmake -E tar tvf "$build/$name.zip" | awk '$1 !~ /^d/ {print substr($1
           sed -e 's/regfitTargets-[a-z]*\.cmake/regfitTargets-CONFIG.cmake/' | sort)
 pages=""
 [ "$html" = ON ] && pages="fitreport.1 regfit.3 regfit_c.3"
-# A part of the list that is empty (the page's, without REGFIT_WEB) leaves
+# A part of the list that is empty (the HTML pages', without mandoc) leaves
 # no line.
 expected=$(grep -v '^$' <<LIST | sort
 - $name/README.txt
@@ -52,6 +68,8 @@ expected=$(grep -v '^$' <<LIST | sort
 - $name/include/regfit_c/regfit_c.f90
 - $name/lib/libregfit.dll.a
 - $name/lib/libregfit_c.dll.a
+- $name/lib/regfit_c.def
+- $name/lib/regfit_c.lib
 - $name/lib/cmake/regfit/regfitConfig.cmake
 - $name/lib/cmake/regfit/regfitConfigVersion.cmake
 - $name/lib/cmake/regfit/regfitTargets-CONFIG.cmake
@@ -73,7 +91,7 @@ $(cd "$src/docs" && for f in *; do echo "- $name/share/doc/regfit/docs/$f"; done
 - $name/share/man/man3/regfit_c.3
 $(cd "$src/examples" && for f in *.dat; do echo "- $name/share/doc/fitreport/examples/$f"; done)
 $(for p in $pages; do echo "- $name/share/doc/regfit/html/$p.html"; done)
-$([ -z "$page" ] || (cd "$page" && find . -type f | sed "s|^\./|- $name/share/regfit/web/|"))
+$(cd "$page" && find . -type f | sed "s|^\./|- $name/share/regfit/web/|")
 LIST
 )
 [ "$listing" = "$expected" ] ||
@@ -81,11 +99,10 @@ LIST
 
 (cd "$scratch" && cmake -E tar xf "$build/$name.zip")
 root=$scratch/$name
-if [ -n "$page" ]; then
-  diff -r "$page" "$root/share/regfit/web" || fail "share/regfit/web in $name.zip is not the page as built"
-elif [ -e "$root/share/regfit" ]; then
-  fail "$name.zip holds share/regfit, but no page was built"
-fi
+diff -r "$page" "$root/share/regfit/web" || fail "share/regfit/web in $name.zip is not the page as built"
+for f in regfit_c.def regfit_c.lib; do
+  cmp "$build/windows/$f" "$root/lib/$f" || fail "lib/$f in $name.zip is not the one built"
+done
 
 # The texts: README.txt printable with CR LF line ends, naming the version
 # and the way to run the example; the rest as in the source tree.
@@ -96,6 +113,18 @@ grep -qF 'bin\fitreport.exe share\doc\fitreport\examples\line-constrained.dat' "
 [ "$(tr -d '\r' <"$readme" | wc -l)" = "$(grep -c $'\r$' "$readme")" ] ||
   fail "README.txt has a line that does not end with CR LF"
 LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "README.txt holds bytes that are not printable ASCII"
+# Everything its "What is here" lists is here, the page among it; the
+# import libraries it names in lib\ too.
+listed=$(tr -d '\r' <"$readme" | sed -n '/^What is here$/,/^Running the program$/ s/^  \([a-z][^ ]*\).*/\1/p')
+[ "$(wc -l <<<"$listed")" -ge 10 ] || fail "README.txt lists only:"$'\n'"$listed"
+grep -qx 'share\\regfit\\web\\index.html' <<<"$listed" || fail "README.txt does not list the page"
+while read -r entry; do
+  [ "$html" != ON ] && [ "$entry" = 'share\doc\regfit\html\' ] && continue
+  [ -e "$root/${entry//\\//}" ] || fail "README.txt lists $entry, which $name.zip does not hold"
+done <<<"$listed"
+for f in libregfit.dll.a libregfit_c.dll.a regfit_c.lib regfit_c.def; do
+  grep -q "$f" "$readme" && [ -f "$root/lib/$f" ] || fail "README.txt does not name lib\\$f, or it is not there"
+done
 for f in README.md NEWS.md r/NEWS.md $(cd "$src" && echo docs/*) LICENSE examples/CMakeLists.txt \
          examples/fit_line.cpp examples/fit_line.c examples/fit_line.f90 examples/fit_chunks.c; do
   cmp "$root/share/doc/regfit/$f" "$src/$f" || fail "share/doc/regfit/$f is not the source tree's"

@@ -2,10 +2,11 @@
 // LPT1 to LPT9, which Windows opens as the device, not as a file, in any
 // folder, in any case and with any extension ("aux.dat", "Con.tar.gz"),
 // whatever dots and spaces end the name (Windows strips them).  Reading one
-// would wait on the device for ever (the console, a serial port), so the
-// Windows program gives such a path the opening error before opening it.
-#ifndef FITREPORT_DEVICE_NAME_H
-#define FITREPORT_DEVICE_NAME_H
+// would wait on the device for ever (the console, a serial port), so on
+// Windows the program and the C interface give such a path the opening
+// error before opening it (open_file.h).
+#ifndef DATAFILE_DEVICE_NAME_H
+#define DATAFILE_DEVICE_NAME_H
 
 #include <cstddef>
 #include <cstdint>
