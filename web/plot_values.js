@@ -73,6 +73,27 @@ function standardisedResiduals(weights, residuals, s2) {
     return values.slice(0, n).sort();
 }
 
+// The observations (from 0, as the report numbers them) of the
+// standardised residuals in the order standardisedResiduals gives them:
+// by value, ties by observation.
+function standardisedObservations(weights, residuals, s2) {
+    var s = Math.sqrt(s2);
+    var values = new Float64Array(residuals.length);
+    var order = new Uint32Array(residuals.length);
+    var n = 0;
+    for (var k = 0; k < residuals.length; ++k) {
+        var w = weights[k];
+        if (!(w > 0) || w === Infinity)
+            continue;
+        var e = Math.sqrt(w) * residuals[k] / s;
+        if (isFinite(e)) {
+            values[k] = e;
+            order[n++] = k;
+        }
+    }
+    return order.slice(0, n).sort(function (i, j) { return values[i] - values[j] || i - j; });
+}
+
 // Square roots of variances; a negative variance has no standard error (NaN).
 function standardErrors(variances) {
     var se = new Float64Array(variances.length);
@@ -98,9 +119,11 @@ function plotValues(fit) {
         observed: fit.observed,
         residuals: fit.residuals,
         normalQuantiles: theory,
-        standardised: sample
+        standardised: sample,
+        standardisedObservations: standardisedObservations(fit.weights, fit.residuals, fit.s2)
     };
 }
 
 if (typeof module !== "undefined")
-    module.exports = {normalQuantile, plottingPosition, standardisedResiduals, plotValues};
+    module.exports = {normalQuantile, plottingPosition, standardisedResiduals, standardisedObservations,
+                      plotValues};

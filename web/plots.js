@@ -19,7 +19,7 @@ function themeColours() {
     var style = getComputedStyle(document.documentElement);
     var get = function (name) { return style.getPropertyValue(name).trim(); };
     return {
-        fg: get("--fg"), grid: get("--plot-grid"), points: get("--plot-points"),
+        bg: get("--bg"), fg: get("--fg"), grid: get("--plot-grid"), points: get("--plot-points"),
         line: get("--plot-line"), band: get("--plot-band"), bandEdge: get("--plot-band-edge")
     };
 }
@@ -153,6 +153,11 @@ function drawIntervals(u, centre, se, colours) {
     ctx.restore();
 }
 
+// A new path for ctx: a Path2D, or the SVG recorder's own (plot_svg.js).
+function newPath(ctx) {
+    return ctx.makePath ? ctx.makePath() : new Path2D();
+}
+
 // Many points: the band centre[k] ± 2 se[k] at x = centre[k]: in each column of pixels,
 // from the lowest lower end to the highest upper end of its points.
 function drawBand(u, centre, se, colours) {
@@ -185,7 +190,7 @@ function drawBand(u, centre, se, colours) {
         var end = start;
         while (end + 1 < cols && lo[end + 1] <= hi[end + 1])
             ++end;
-        var band = new Path2D(), upper = new Path2D(), lower = new Path2D();
+        var band = newPath(ctx), upper = newPath(ctx), lower = newPath(ctx);
         for (var i = start; i <= end; ++i) {
             var a = m.left + i * cell, yh = yOf(hi[i]), yl = yOf(lo[i]);
             if (i === start) {
@@ -257,12 +262,24 @@ function plotFigures(v) {
             title: "Residuals against fitted values", xLabel: "Fitted value", yLabel: "Residual",
             x: paddedRange([v.fitted]), y: paddedRange([v.residuals, [0]]),
             points: countFinite(v.fitted, v.residuals), total: v.fitted.length,
+            xs: v.fitted, ys: v.residuals,
+            readout: function (k) {
+                return "Observation " + k + ": fitted value " + formatValue(v.fitted[k]) + ", residual " +
+                       formatValue(v.residuals[k]) + ".";
+            },
             draw: function (u, c) { drawLine(u, 0, c.line); drawPoints(u, v.fitted, v.residuals, c.points); }
         },
         observed: {
             title: "Observed against fitted values", xLabel: "Fitted value", yLabel: "Observed value",
             x: paddedRange([v.fitted]), y: paddedRange([v.observed, bandLow, bandHigh]),
             points: countFinite(v.fitted, v.observed), total: v.fitted.length,
+            xs: v.fitted, ys: v.observed,
+            readout: function (k) {
+                return "Observation " + k + ": fitted value " + formatValue(v.fitted[k]) + ", observed value " +
+                       formatValue(v.observed[k]) + ", fitted ± 2 SE from " +
+                       formatValue(v.fitted[k] - 2 * v.fittedErrors[k]) + " to " +
+                       formatValue(v.fitted[k] + 2 * v.fittedErrors[k]) + ".";
+            },
             draw: function (u, c) {
                 drawBand(u, v.fitted, v.fittedErrors, c);
                 drawLine(u, 1, c.line);
@@ -274,6 +291,13 @@ function plotFigures(v) {
             yLabel: "Standardised residual √w·r/s",
             x: paddedRange([v.normalQuantiles]), y: paddedRange([v.standardised, v.normalQuantiles]),
             points: v.standardised.length, total: v.standardised.length,
+            xs: v.normalQuantiles, ys: v.standardised,
+            readout: function (k) {
+                var obs = v.standardisedObservations ? "Observation " + v.standardisedObservations[k] + ", " : "";
+                return obs + "the standardised residual " + (k + 1) + " from the smallest of " +
+                       v.standardised.length + ": normal quantile " + formatValue(v.normalQuantiles[k]) +
+                       ", standardised residual " + formatValue(v.standardised[k]) + ".";
+            },
             empty: "No standardised residuals to plot: they need a positive, finite residual " +
                    "standard deviation and observations of positive weight.",
             draw: function (u, c) { drawLine(u, 1, c.line); drawPoints(u, v.normalQuantiles, v.standardised, c.points); }
@@ -284,6 +308,11 @@ function plotFigures(v) {
             // infinite standard error) must not leave its estimate out of view.
             x: [-0.5, npr - 0.5], y: paddedRange([v.estimates, estLow, estHigh, [0]]), parameters: true,
             points: countFinite(v.estimates, v.estimates), total: npr,
+            xs: v.estimates.map(function (b, j) { return j; }), ys: v.estimates,
+            readout: function (j) {
+                return "par(" + j + "): estimate " + formatValue(v.estimates[j]) + ", standard error " +
+                       formatValue(v.estimateErrors[j]) + ".";
+            },
             draw: function (u, c) { drawLine(u, 0, c.line); drawEstimates(u, v.estimates, v.estimateErrors, c); }
         }
     };
@@ -357,13 +386,59 @@ function makePlot(host, figure, colours, view) {
         series: [{}, {paths: function () { return null; }, points: {show: false}}],
         hooks: {
             draw: [function (plot) { figure.draw(plot, colours); }],
-            setScale: [function (plot) { host.setAttribute("aria-label", describePlot(figure, plot)); }]
+            setScale: [function (plot) { host.setAttribute("aria-label", describePlot(figure, plot)); }],
+            setCursor: [function (plot) { hovered(plot); }]
         }
     };
     host.replaceChildren();
     u = new uPlot(options, [[home.x[0], home.x[1]], [home.y[0], home.y[1]]], host);
     setView(view.x, view.y);
     host.setAttribute("aria-label", describePlot(figure, u));
+    var tools = plotTools(host, figure, function () { return u; }, colours);
+    var picked = -1;
+    var mark = document.createElement("div");
+    mark.className = "plot-mark";
+    mark.hidden = true;
+    u.over.appendChild(mark);
+    // Point k read out beside the plot, and ringed on it.
+    function pick(k) {
+        picked = k;
+        if (k < 0) {
+            mark.hidden = true;
+            return;
+        }
+        tools.readout.textContent = figure.readout(k);
+        var x = u.valToPos(figure.xs[k], "x"), y = u.valToPos(figure.ys[k], "y");
+        mark.hidden = !(Number.isFinite(x) && Number.isFinite(y));
+        mark.style.left = x + "px";
+        mark.style.top = y + "px";
+    }
+    // The point nearest the pointer, within 12 px; one search a frame.
+    var searching = false;
+    function hovered(plot) {
+        if (searching || !figure.xs)
+            return;
+        searching = true;
+        requestAnimationFrame(function () {
+            searching = false;
+            var left = plot.cursor.left, top = plot.cursor.top;
+            if (!(left >= 0 && top >= 0))
+                return;
+            var best = -1, bestD = 144;
+            var sx = plot.scales.x, sy = plot.scales.y;
+            var kx = plot.over.clientWidth / (sx.max - sx.min), ky = plot.over.clientHeight / (sy.max - sy.min);
+            for (var k = 0; k < figure.xs.length; ++k) {
+                var dx = (figure.xs[k] - sx.min) * kx - left, dy = (sy.max - figure.ys[k]) * ky - top;
+                var d = dx * dx + dy * dy;
+                if (d < bestD) {
+                    bestD = d;
+                    best = k;
+                }
+            }
+            if (best >= 0)
+                pick(best);
+        });
+    }
     if (figure.points === 0) {
         var note = document.createElement("p");
         note.className = "note";
@@ -387,6 +462,16 @@ function makePlot(host, figure, colours, view) {
         case "ArrowUp": setView(x, [y[0] + wy / 10, y[1] + wy / 10]); break;
         case "ArrowDown": setView(x, [y[0] - wy / 10, y[1] - wy / 10]); break;
         case "0": case "Home": setView(home.x, home.y); break;
+        // ] and [ read the points out one by one, in their order.
+        case "]": case "[":
+            if (!figure.xs || figure.xs.length === 0)
+                return;
+            var n = figure.xs.length, step = event.key === "]" ? 1 : -1;
+            var k = picked < 0 ? (step > 0 ? 0 : n - 1) : (picked + step + n) % n;
+            for (var tries = 0; tries < n && !(Number.isFinite(figure.xs[k]) && Number.isFinite(figure.ys[k])); ++tries)
+                k = (k + step + n) % n;
+            pick(k);
+            break;
         default: return;
         }
         event.preventDefault();
@@ -397,6 +482,47 @@ function makePlot(host, figure, colours, view) {
             return {x: [u.scales.x.min, u.scales.x.max], y: [u.scales.y.min, u.scales.y.max]};
         }
     };
+}
+
+// The buttons that save the plot as PNG and SVG, and the readout of a
+// point, after host (made once, kept when the plot is drawn again).
+function plotTools(host, figure, plot, colours) {
+    var tools = host.nextElementSibling;
+    if (!tools || !tools.classList.contains("plot-tools")) {
+        tools = document.createElement("div");
+        tools.className = "plot-tools";
+        var png = document.createElement("button"), svg = document.createElement("button");
+        png.type = svg.type = "button";
+        png.className = "save-png";
+        svg.className = "save-svg";
+        var readout = document.createElement("p");
+        readout.className = "readout";
+        readout.setAttribute("aria-live", "polite");
+        readout.textContent = "Point at a point, or focus the plot and press ] or [, to read it.";
+        tools.append(png, svg, readout);
+        host.after(tools);
+    }
+    var base = host.id.replace(/^plot-/, "plot-");
+    var pngButton = tools.querySelector(".save-png"), svgButton = tools.querySelector(".save-svg");
+    pngButton.textContent = "Save as PNG";
+    svgButton.textContent = "Save as SVG";
+    pngButton.setAttribute("aria-label", "Save the plot " + figure.title + " as PNG");
+    svgButton.setAttribute("aria-label", "Save the plot " + figure.title + " as SVG");
+    pngButton.onclick = function () {
+        var canvas = plot().ctx.canvas;
+        var copy = document.createElement("canvas");
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        var c = copy.getContext("2d");
+        c.fillStyle = colours.bg;
+        c.fillRect(0, 0, copy.width, copy.height);
+        c.drawImage(canvas, 0, 0);
+        copy.toBlob(function (blob) { saveBlob(blob, base + ".png"); }, "image/png");
+    };
+    svgButton.onclick = function () {
+        saveBlob(new Blob([plotSvg(plot(), figure, colours)], {type: "image/svg+xml"}), base + ".svg");
+    };
+    return {readout: tools.querySelector(".readout")};
 }
 
 // Draws the plots of values into the hosts (by name); keeps each plot's

@@ -44,6 +44,16 @@ test("standardised residuals: sqrt(w) r / s over positive finite weights, in ord
     assert.deepEqual([...standardisedResiduals(w, r, 0.25)], [-4, 3, 4]);
 });
 
+test("the observations of the ordered standardised residuals, ties in observation order", () => {
+    const w = new Float64Array([4, 0, -1, Infinity, 1, 9, NaN, 1]);
+    const r = new Float64Array([1, 5, 5, 5, -2, 0.5, 5, 3]);
+    const {standardisedObservations} = require("../plot_values.js");
+    // sqrt(w) r / 0.5 of the positive finite weights: 4 (0), -4 (4), 3 (5), 6 (7).
+    assert.deepEqual([...standardisedObservations(w, r, 0.25)], [4, 5, 0, 7]);
+    const tie = standardisedObservations(new Float64Array([1, 1, 1]), new Float64Array([2, -1, 2]), 1);
+    assert.deepEqual([...tie], [1, 0, 2]);
+});
+
 test("an exact fit (s = 0) or a NaN s2 has no standardised residuals", () => {
     const w = new Float64Array([1, 1]);
     assert.equal(standardisedResiduals(w, new Float64Array([0, 0]), 0).length, 0);
