@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include "fitreport/device_name.h"
+#include "datafile/open_file.h"
 #include "datafile/utf16_to_utf8.h"
 
 #include <cwchar>
@@ -18,6 +18,12 @@
 #endif
 
 namespace {
+
+// The report's block, and the input's in report(), are static storage, not
+// the stack: 128 KiB would be all of the stack some systems give (a wasm
+// build of a later emscripten has 64 KiB).  Plain arrays of char, zeroed
+// without a constructor, used once by the one run of the program.
+char out_block[1 << 16];
 
 // Writes what out gathered; a report that could not be written is no
 // report.
@@ -39,7 +45,7 @@ run_status finish(output& out, run_status status)
 // being kept; a pipe or a device cannot.
 run_status report(std::FILE* in, output& sink)
 {
-    char in_block[input_block_size];
+    static char in_block[input_block_size];  // off the stack, as out_block
     std::setvbuf(in, nullptr, _IONBF, 0);
     input source;
     input_from_stream(source, in, in_block, sizeof in_block);
@@ -70,22 +76,6 @@ void print_opening_error_utf16(output& out, const wchar_t* path)
     print_opening_error(out, utf8);
 }
 
-// The data file at path, opened for reading in binary mode; null where it
-// cannot be opened, and where it is no file on disk: a name of a device
-// (aux.dat, CON) is refused before it is opened, and whatever else opens
-// as no disk file (a console, a pipe, a character device) after, since
-// reading a device waits on it for ever.
-std::FILE* open_data_file(const wchar_t* path)
-{
-    if (is_device_name(path, std::wcslen(path)))
-        return nullptr;
-    std::FILE* f = _wfopen(path, L"rb");
-    if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
 #endif
 
 } // namespace
@@ -103,7 +93,6 @@ int wmain(int argc, wchar_t** argv)
     if (fd >= 0)
         _setmode(fd, _O_BINARY);
 
-    char out_block[1 << 16];
     output sink;
     output_to_stream(sink, stdout, out_block, sizeof out_block);
 
@@ -120,7 +109,6 @@ int main(int argc, char** argv)
     if (argc < 2)
         return run_failed;
 
-    char out_block[1 << 16];
     output sink;
     output_to_stream(sink, stdout, out_block, sizeof out_block);
 

@@ -95,9 +95,31 @@
         $("running").hidden = true;
     }
 
+    // What a run shows, gone before the next one starts, so that nothing
+    // of one file stays beside another: the report and its name, the
+    // status, the download, the error's link, the view of the input and
+    // the plots.
+    function clearResult() {
+        $("result").hidden = true;
+        $("report-name").textContent = "";
+        $("status").textContent = "";
+        $("status").className = "";
+        $("report-size").textContent = "";
+        $("error-line").hidden = true;
+        $("report").textContent = "";
+        $("report-window").replaceChildren();
+        $("report-window").hidden = true;
+        inputView = null;
+        $("input-box").open = false;
+        $("input-name").textContent = "";
+        $("input-view").replaceChildren();
+        showPlots(null);
+    }
+
     function start(input, name) {
         stopWorker();
         notice("");
+        clearResult();
         run = {input: input, name: name};
         $("progress").value = 0;
         $("progress-text").textContent = "Starting…";
@@ -127,8 +149,20 @@
         setState("stopped");
     }
 
-    $("cancel").addEventListener("click", function () {
-        stopped("Cancelled: the program was stopped before it finished.");
+    // Nothing of the cancelled run is shown (start cleared the last one's),
+    // and the notice says whose run it was.
+    function cancel() {
+        if (!worker)
+            return;
+        stopped("Cancelled: the program was stopped before it finished, so " + run.name +
+                " has no report. Choose it again to run it again.");
+    }
+    $("cancel").addEventListener("click", cancel);
+    document.addEventListener("keydown", function (event) {
+        if (event.key === "Escape" && worker) {
+            event.preventDefault();
+            cancel();
+        }
     });
 
     // --- The result --------------------------------------------------------
@@ -146,6 +180,8 @@
         run.report = {blob: m.report, lines: m.lines, index: m.lineIndex};
         if (m.outputError)
             notice("The report could not be kept: " + m.outputError + ". Nothing below is the whole report.");
+        $("report-name").textContent = run.name;
+        $("input-name").textContent = run.name;
         $("status").textContent = statusText(m.status);
         $("status").className = m.status === 0 ? "" : "failed";
         $("report-size").textContent = m.lines.toLocaleString("en") + (m.lines === 1 ? " line, " : " lines, ") +
@@ -171,7 +207,7 @@
             $("report").textContent = await report.blob.text();
         } else {
             $("report").textContent = "";
-            makeTextView($("report-window"), report, false);
+            report.view = makeTextView($("report-window"), report, false);
         }
     }
 
@@ -242,8 +278,10 @@
     });
 
     $("download").addEventListener("click", function () {
-        if (!run || !run.report)
+        if (!run || !run.report) {
+            notice("There is no report to download: no run has finished.");
             return;
+        }
         var link = document.createElement("a");
         link.href = URL.createObjectURL(run.report.blob);
         link.download = run.name.replace(/\.[^.]*$/, "") + ".report.txt";
@@ -274,6 +312,9 @@
 
     $("file").addEventListener("change", function () {
         var file = $("file").files[0];
+        // Emptied, so that choosing the same file again (edited meanwhile,
+        // or after a Cancel) is a change too, and runs it again.
+        $("file").value = "";
         if (file)
             start(file, file.name);
     });
@@ -302,11 +343,16 @@
         option.textContent = example.name;
         $("example").appendChild(option);
     });
+    // With none chosen, the first example is chosen, and fitted.
     $("run-example").addEventListener("click", function () {
         if ($("example").value === "")
-            return;
+            $("example").value = "0";
         var example = regfitExamples[Number($("example").value)];
         var bytes = Uint8Array.from(atob(example.base64), function (ch) { return ch.charCodeAt(0); });
         start(new Blob([bytes]), example.name);
     });
+
+    // For the table side of the page (table_page.js): a run of a data file
+    // it made, and the run shown.
+    window.regfitPage = {start: start, current: function () { return run; }};
 })();

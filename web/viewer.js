@@ -96,6 +96,10 @@ function makeTextView(host, text, numbered) {
         var lines = await readLines(first, count);
         if (ticket !== pending)
             return;
+        // The marked line keeps the focus while it is in sight, its
+        // element made anew.
+        var focused = document.activeElement;
+        var keepFocus = !!focused && shown.contains(focused) && focused.classList.contains("target");
         var items = lines.map(function (line, i) {
             var item = document.createElement("span");
             item.className = "line";
@@ -113,7 +117,19 @@ function makeTextView(host, text, numbered) {
         shown.style.top = (mapped ? host.scrollTop : first * viewLineHeight) + "px";
         var marked = shown.querySelector(".target");
         if (marked && focusTarget) {
+            // Focused without the browser's scrolling, which would move
+            // this view's own position; then brought into sight by the
+            // scrolling of what holds the view (this view's own already
+            // shows it: at most a few pixels more, and the redraw keeps
+            // the focus), and, at the window's edge, a third of the way
+            // down the window.
             focusTarget = false;
+            marked.focus({preventScroll: true});
+            marked.scrollIntoView({block: "nearest", inline: "nearest"});
+            var box = marked.getBoundingClientRect();
+            if (box.top < viewLineHeight || box.bottom > window.innerHeight - viewLineHeight)
+                window.scrollBy(0, box.top - Math.floor(window.innerHeight / 3));
+        } else if (marked && keepFocus) {
             marked.focus({preventScroll: true});
         }
     }

@@ -2,9 +2,11 @@
 // what pages and workers request; the page from a local server; keyboard
 // alone, end to end; pasted and dropped data; a file whose tokens and name
 // are markup; a million rows with the progress bar moving while the page
-// answers, and the report of that; Cancel; storage beyond the page's
-// memory; the themes and their contrast; and that no script of the page
-// writes markup.
+// answers, and the report of that; Cancel and Escape, and what a run
+// leaves of the last (nothing); a report named by its file; the same file
+// chosen again; "Show line N" in the window's view; "Fit the example" with
+// none chosen; storage beyond the page's memory; the themes and their
+// contrast; and that no script of the page writes markup.
 "use strict";
 const assert = require("assert/strict");
 const childProcess = require("child_process");
@@ -18,6 +20,7 @@ const {contrastRatio} = require("./contrast.js");
 // no policy whose worker and itself each request /from-*.
 async function serve(folder) {
     const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css"};
+    const missing = [];   // the paths asked for and not found
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, "http://localhost");
         if (url.pathname === "/canary.html") {
@@ -27,13 +30,15 @@ async function serve(folder) {
         }
         const file = path.join(folder, path.normalize(url.pathname).replace(/^[/\\.]+/, ""));
         fs.readFile(file, (error, data) => {
+            if (error)
+                missing.push(url.pathname);
             response.statusCode = error ? 404 : 200;
             response.setHeader("Content-Type", types[path.extname(file)] || "application/octet-stream");
             response.end(error ? "" : data);
         });
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    return {server, origin: "http://127.0.0.1:" + server.address().port};
+    return {server, origin: "http://127.0.0.1:" + server.address().port, missing};
 }
 
 function golden(ctx, name) {
@@ -200,17 +205,25 @@ async function canary(ctx, origin) {
         assert.ok(seen.includes(p), "the watcher sees " + p + ": " + seen.join(" "));
 }
 
-async function fromServer(ctx, origin) {
+async function fromServer(ctx, origin, missing) {
     const page = await ctx.browser.newPage();
     ctx.watch(page);
+    missing.length = 0;   // the canary page's, which asks for what is not there
     await page.goto(origin + "/index.html");
-    await chooseExampleAndRun(page, "line-constrained.dat");
-    const s = await driver.shown(page);
-    assert.equal(s.report, golden(ctx, "line-constrained").toString());
-    driver.checkStatusWords(s.status, 0);
-    await driver.checkPlotsDrawn(page, true);
-    await page.screenshot({path: path.join(ctx.shots, "page.png"), fullPage: true});
-    await page.close();
+    try {
+        await chooseExampleAndRun(page, "line-constrained.dat");
+        const s = await driver.shown(page);
+        assert.equal(s.report, golden(ctx, "line-constrained").toString());
+        driver.checkStatusWords(s.status, 0);
+        await driver.checkPlotsDrawn(page, true);
+        await page.screenshot({path: path.join(ctx.shots, "page.png"), fullPage: true});
+    } finally {
+        // Closed whatever failed: the page in front would hold back the
+        // other cases' page (a page behind draws no frames).
+        await page.close();
+    }
+    // The icon among them: the page holds its own.
+    assert.deepEqual(missing, [], "what the page asked of its server and the server did not have");
 }
 
 // node PROGRAM.js ARGS... > out; the exit status.
@@ -278,37 +291,137 @@ async function largeFile(ctx, big, expectedFile) {
     await plots.screenshot({path: path.join(ctx.shots, "million-rows-plots.png")});
 }
 
-async function cancel(ctx, big) {
+// What the page shows of a run: its report, the file it names, the status,
+// whether the report (with its download and its input's view) and the plots
+// are shown, and the notice.
+function showing(page) {
+    return page.evaluate(() => ({
+        result: !document.getElementById("result").hidden,
+        plots: !document.getElementById("plots").hidden,
+        report: document.getElementById("report").textContent +
+            document.getElementById("report-window").textContent,
+        status: document.getElementById("status").textContent,
+        named: (document.getElementById("report-name") || {}).textContent,
+        heading: document.getElementById("result-heading").textContent,
+        inputNamed: document.querySelector("#input-box summary").textContent,
+        state: document.body.dataset.state,
+        notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent
+    }));
+}
+
+// A run under way, after the run of another file: none of that run's
+// report, status, plots or download shows beside the file now read.
+async function startBig(ctx, big) {
     const page = ctx.page;
-    await page.evaluate(() => { document.getElementById("file").value = ""; });
     await (await page.$("#file")).uploadFile(big);
     await page.waitForFunction(() => document.getElementById("progress").value > 0.05, {timeout: 30000});
-    assert.equal(page.workers().length, 1, "the program runs in a worker");
-    await page.click("#cancel");
-    const s = await page.evaluate(() => ({
-        state: document.body.dataset.state, running: !document.getElementById("running").hidden,
-        notice: document.getElementById("notice").textContent
-    }));
-    assert.deepEqual(s, {state: "stopped", running: false,
-                         notice: "Cancelled: the program was stopped before it finished."});
+    const s = await showing(page);
+    assert.deepEqual({result: s.result, plots: s.plots, report: s.report, status: s.status, state: s.state},
+                     {result: false, plots: false, report: "", status: "", state: "running"},
+                     "while another file runs, nothing of the last run is shown");
+}
+
+// After Cancel (by key or by button): no report, nothing of the last run,
+// the notice naming the file cancelled; the worker gone.
+async function checkCancelled(page, big) {
+    const s = await showing(page);
+    const running = await page.evaluate(() => !document.getElementById("running").hidden);
+    assert.deepEqual({state: s.state, running, result: s.result, plots: s.plots, report: s.report},
+                     {state: "stopped", running: false, result: false, plots: false, report: ""});
+    assert.equal(s.notice, "Cancelled: the program was stopped before it finished, so " + path.basename(big) +
+                 " has no report. Choose it again to run it again.");
     const end = Date.now() + 5000;
     while (page.workers().length > 0 && Date.now() < end)
         await new Promise((resolve) => setTimeout(resolve, 50));
     assert.equal(page.workers().length, 0, "the worker is gone");
 }
 
+// A report names its file, in its heading and its input's view; the next
+// run's file, started, shows none of it; Escape cancels that run.
+async function namedThenEscape(ctx, big) {
+    const page = ctx.page;
+    await driver.runFile(page, path.join(ctx.examplesDir, "line.dat"));
+    const s = await showing(page);
+    assert.equal(s.named, "line.dat");
+    assert.equal(s.heading, "Report of line.dat");
+    assert.ok(s.inputNamed.includes("line.dat"), "the input's view names its file: " + s.inputNamed);
+    await startBig(ctx, big);
+    await page.keyboard.press("Escape");
+    await checkCancelled(page, big);
+}
+
+// The same file chosen again runs again (the page empties the file
+// input's choice after each): no resetting by the test here.
+async function sameFileAgain(ctx) {
+    const page = ctx.page;
+    const file = path.join(ctx.examplesDir, "line.dat");
+    for (let i = 0; i < 2; ++i) {
+        const before = await driver.runsFinished(page);
+        await (await page.$("#file")).uploadFile(file);
+        await driver.waitForRun(page, before, 10000);
+        assert.equal((await driver.shown(page)).report, golden(ctx, "line").toString(), "run " + (i + 1));
+    }
+}
+
+// The error's link, "Show line N", at the top of a long report, brings
+// the line into the window's view, marked and focused: the view of the
+// input opens below the report, out of sight.
+async function showLineInView(ctx) {
+    const page = ctx.page;
+    const file = path.join(ctx.outDir, "late-error.dat");
+    const rows = ["60 2 0"];
+    for (let i = 0; i < 60; ++i)
+        rows.push("1 " + (i === 49 ? "oops" : String(2 * i + 1)) + " 1 " + i);
+    fs.writeFileSync(file, rows.join("\n") + "\n");
+    const expected = path.join(ctx.outDir, "late-error.out");
+    assert.equal(runNode(ctx.fitreport, [file], expected), 2);
+    await driver.runFile(page, file);
+    const s = await driver.shown(page);
+    assert.equal(s.report, fs.readFileSync(expected, "utf8"));
+    assert.equal(s.errorLink, "Show line 51 of the input");
+    await page.click("#error-link");
+    await page.waitForSelector("#input-view .line.target", {timeout: 10000});
+    assert.equal(await page.evaluate(() => document.querySelector("#input-view .line.target").textContent),
+                 rows[50], "the line marked");
+    assert.deepEqual(await driver.focusedInView(page, "#input-view .line.target"), {focused: true, inView: true});
+}
+
+// "Fit the example" with none chosen fits the first, and says which.
+async function exampleUnchosen(ctx) {
+    const page = ctx.page;
+    await page.goto("file://" + path.resolve(ctx.pageDir, "index.html"));
+    const first = await page.evaluate(() => regfitExamples[0].name);
+    assert.equal(await page.evaluate(() => document.getElementById("example").value), "");
+    const before = await driver.runsFinished(page);
+    await page.click("#run-example");
+    await driver.waitForRun(page, before, 10000);
+    const s = await showing(page);
+    assert.equal(s.named, first);
+    assert.equal(s.report, golden(ctx, first.replace(/\.dat$/, "")).toString());
+}
+
+async function cancel(ctx, big) {
+    const page = ctx.page;
+    await startBig(ctx, big);
+    assert.equal(page.workers().length, 1, "the program runs in a worker");
+    await page.click("#cancel");
+    await checkCancelled(page, big);
+}
+
 // Counts whose arrays pass the 4 GiB of wasm32: the program's own message,
-// and the page's limit said.
+// and the page's limit said.  The work matrix alone, 30000² doubles, passes
+// them, so that fitreport.js, which would read a file of many observations
+// in windows, gives the same message.
 async function beyondMemory(ctx) {
     const file = path.join(ctx.outDir, "beyond-memory.dat");
-    fs.writeFileSync(file, "60000000 10 0\n1 2 3\n");
+    fs.writeFileSync(file, "60000000 30000 0\n1 2 3\n");
     const expected = path.join(ctx.outDir, "beyond-memory.out");
     assert.equal(runNode(ctx.fitreport, [file], expected), 2);
     const started = Date.now();
     await driver.runFile(ctx.page, file);
     const s = await driver.shown(ctx.page);
     assert.equal(s.report, fs.readFileSync(expected, "utf8"));
-    assert.ok(s.report.includes("Error in allocating storage for npt = 60000000"));
+    assert.ok(s.report.includes("Error in allocating storage for npt = 60000000, npr = 30000"));
     driver.checkStatusWords(s.status, 2);
     assert.ok(s.status.includes("at most 4 GiB"), s.status);
     assert.ok(Date.now() - started < 10000, "said at once");
@@ -359,10 +472,10 @@ async function systemTheme(ctx) {
 // Runs the cases; returns the origin of the local server the page was
 // served from.
 async function run(ctx) {
-    const {server, origin} = await serve(ctx.pageDir);
+    const {server, origin, missing} = await serve(ctx.pageDir);
     try {
         await ctx.check("the request watcher sees a page's and its worker's requests", () => canary(ctx, origin));
-        await ctx.check("from a local server", () => fromServer(ctx, origin));
+        await ctx.check("from a local server, nothing asked of it missing", () => fromServer(ctx, origin, missing));
         await ctx.check("keyboard alone, end to end", () => keyboardOnly(ctx));
         await ctx.check("zoom on drag", () => dragZoom(ctx));
         await ctx.check("pasted data", () => pasted(ctx));
@@ -375,7 +488,12 @@ async function run(ctx) {
         assert.equal(runNode(ctx.genData, ["1000000", "2", "0", "7"], big), 0);
         assert.equal(runNode(ctx.fitreport, [big], expected), 0);
         await ctx.check("a million rows, the page answering meanwhile", () => largeFile(ctx, big, expected));
-        await ctx.check("Cancel stops the program", () => cancel(ctx, big));
+        await ctx.check("Cancel stops the program, and no report shows", () => cancel(ctx, big));
+        await ctx.check("a report names its file; the next run shows none of it; Escape cancels",
+                        () => namedThenEscape(ctx, big));
+        await ctx.check("the same file chosen again runs again", () => sameFileAgain(ctx));
+        await ctx.check("Show line N brings the line into view", () => showLineInView(ctx));
+        await ctx.check("Fit the example with none chosen fits the first", () => exampleUnchosen(ctx));
         await ctx.check("contrast of both themes", () => contrast(ctx));
         await ctx.check("the theme follows the system's", () => systemTheme(ctx));
     } finally {

@@ -31,6 +31,12 @@ async function waitForRun(page, before, timeout) {
     const state = await page.evaluate(() => document.body.dataset.state);
     assert.equal(state, "done", "the run ended as " + state + ": " +
                  await page.evaluate(() => document.getElementById("notice").textContent));
+    // And the table side (table_page.js) done with it, which adds to the
+    // result after the run and so moves what lies below (a click at a
+    // button's place while it moves is lost).
+    await page.waitForFunction(() => !document.getElementById("diagnosis") ||
+                               Number(document.body.dataset.tables || 0) >= Number(document.body.dataset.runs || 0),
+                               {timeout: timeout || 30000});
 }
 
 async function runFile(page, file, timeout) {
@@ -89,6 +95,17 @@ async function checkPlotsDrawn(page, every) {
     }
 }
 
+// Whether the element that selector finds has the focus and lies wholly
+// in the window's view (to a pixel, for the layout's fractions).
+function focusedInView(page, selector) {
+    return page.evaluate((s) => {
+        const e = document.querySelector(s);
+        const r = e.getBoundingClientRect();
+        return {focused: document.activeElement === e,
+                inView: r.height > 0 && r.top >= -1 && r.bottom <= window.innerHeight + 1};
+    }, selector);
+}
+
 function inputLine(file, n) {
     const lines = new TextDecoder().decode(fs.readFileSync(file)).split("\n");
     if (lines[lines.length - 1] === "")
@@ -98,4 +115,4 @@ function inputLine(file, n) {
 }
 
 module.exports = {checkStatusWords, runsFinished, waitForRun, runFile, shown, plotInk,
-                  checkPlotsDrawn, inputLine};
+                  checkPlotsDrawn, focusedInView, inputLine};

@@ -19,6 +19,7 @@ const path = require("path");
 const chromium = require("./chromium.js");
 const driver = require("./page_driver.js");
 const pageCases = require("./page_cases.js");
+const tableCases = require("./table_cases.js");
 
 const [pageDir, npmDir, cliDir, examplesDir, outDir, genData, fitreport] = process.argv.slice(2);
 const shots = path.join(outDir, "screenshots");
@@ -70,6 +71,8 @@ async function checkErrorLink(page, input, link) {
         assert.equal(target.n, Number(m[1]), "the line marked");
     assert.equal(target.text, driver.inputLine(input, m ? Number(m[1]) : -1), "the text of the line marked");
     assert.ok(target.focused, "the marked line has the focus");
+    assert.ok((await driver.focusedInView(page, "#input-view .line.target")).inView,
+              "the marked line is in the window's view");
 }
 
 async function goldenCase(page, c, waitForDownload) {
@@ -131,6 +134,7 @@ async function main() {
             browser, page, watch, check, pageDir, outDir, cliDir, examplesDir, genData, fitreport,
             waitForDownload, downloads, shots
         });
+        await tableCases.run({page, check, pageDir, outDir, fitreport, waitForDownload, shots});
     } finally {
         await browser.close();
         fs.rmSync(profile, {recursive: true, force: true});
