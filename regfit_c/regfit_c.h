@@ -687,8 +687,9 @@ REGFIT_C_API int regfit_parse_constraint(const char* text, int npr, const char* 
  *     number of accumulators merged in any order (regfit_acc_merge), on
  *     every platform.  They are not regfit_fit's bits, which sums in order,
  *     but those of the exact sums of the same products, which are as close
- *     to the exact normal equations as a double can hold them.  Costs about
- *     1.3 times the ordered kind (docs/scale.md).
+ *     to the exact normal equations as a double can hold them.  The sums
+ *     cost about 3 times the ordered kind's, a fit read from a file about
+ *     1.3 times, the reading included (docs/scale.md).
  *
  * An accumulator saves to bytes (regfit_acc_save) that load back on any
  * machine (regfit_acc_load), so that partial sums travel between
