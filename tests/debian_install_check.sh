@@ -91,11 +91,13 @@ for p in "${packages[@]}"; do
 done
 echo "README.md: in the doc folder of each package, with NEWS.md, r/NEWS.md and docs/ ($links links resolved in each)"
 # The page: every script and style sheet it loads is beside it, and it
-# names nothing on any other host.
+# names nothing on any other host (its icon is inline, a data: URL, which
+# loads nothing).
 if [ ${#web[@]} -gt 0 ]; then
   page=/usr/share/regfit/web
   [ -f "$page/index.html" ] || fail "regfit-web has no $page/index.html"
-  loads=$(grep -oE '(src|href)="[^"]*"' "$page/index.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | grep -v '^#' || true)
+  loads=$(grep -oE '(src|href)="[^"]*"' "$page/index.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' |
+    grep -v -e '^#' -e '^data:' || true)
   [ -n "$loads" ] || fail "$page/index.html loads nothing"
   for file in $loads; do
     [ -f "$page/$file" ] || fail "$page/index.html loads $file, which is not in $page"
