@@ -466,9 +466,9 @@ for kind, name, dummies, suffix, body in re.findall(
         m = re.fullmatch(r"\s*(.*?)\s*::\s*(.*?)\s*", line)
         if m is None or m.group(1) == "import":
             continue
-        spec = outside_parentheses(m.group(1))
+        attributes = outside_parentheses(m.group(1))
         for entity in outside_parentheses(m.group(2)):
-            declared[re.match(r"\w+", entity).group(0)] = (spec[0], set(spec[1:]))
+            declared[re.match(r"\w+", entity).group(0)] = (attributes[0], set(attributes[1:]))
     interfaces[name] = (bound.group(1), [d.strip() for d in dummies.split(",") if d.strip()],
                         result.group(1) if kind == "function" and result else None, declared)
 for name, arguments in {name: [(a.group(2), c_type(a.group(1)))
