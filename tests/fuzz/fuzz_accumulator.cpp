@@ -4,6 +4,7 @@
 // accumulator they give must solve, total and merge without a fault; bytes
 // that do not load must leave nothing behind.
 #include "regfit_c/regfit_c.h"
+#include "tests/fuzz/fuzz_bytes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct bytes {
-    const std::uint8_t* p;
-    std::size_t left;
-};
-
-std::uint8_t next_byte(bytes& b)
-{
-    if (b.left == 0)
-        return 0;
-    --b.left;
-    return *b.p++;
-}
 
 // A value hard on the sums, or a small whole number.
 double next_value(bytes& b)

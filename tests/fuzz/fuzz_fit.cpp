@@ -8,6 +8,7 @@
 // stop or s2 or sumw not finite, the claim that lets it leave the data
 // unscanned otherwise.
 #include "datafile/diagnosis.h"
+#include "tests/fuzz/fuzz_bytes.h"
 #include "regfit/regfit.h"
 #include "tools/plain_regfit.h"
 #include "tools/problems.h"
@@ -19,19 +20,6 @@
 #include <limits>
 
 namespace {
-
-struct bytes {
-    const std::uint8_t* p;
-    std::size_t left;
-};
-
-std::uint8_t next_byte(bytes& b)
-{
-    if (b.left == 0)
-        return 0;
-    --b.left;
-    return *b.p++;
-}
 
 // A count from -2 to 9.
 int next_count(bytes& b)
