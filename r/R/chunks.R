@@ -211,14 +211,11 @@ formula_chunk <- function(mf, env, chunk, k, at, contrasts, call) {
   scope <- new.env(parent = env)
   assign(".regfit_chunk", chunk, envir = scope)
   frame <- eval(mf, scope)
-  mt <- attr(frame, "terms")
-  y <- model.response(frame, "numeric")
-  if (is.null(y))
-    stop_argument("the formula has no response", call = call)
-  if (is.matrix(y))
-    stop_argument("the response must be one numeric vector, not a matrix", call = call)
-  w <- as.vector(model.weights(frame))
-  x <- design_matrix(model.matrix(mt, frame, contrasts), call)
+  parts <- frame_parts(frame, contrasts, call)
+  mt <- parts$terms
+  y <- parts$y
+  w <- parts$w
+  x <- parts$x
   label <- function(k) chunk_row_label(x, k, at$rows)
   y <- observations(y, nrow(x), call)
   w <- frequency_weights(w, nrow(x), call, label)

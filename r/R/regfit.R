@@ -13,14 +13,11 @@ regfit <- function(formula, data, weights, subset, na.action, constraints = NULL
   mf$drop.unused.levels <- TRUE
   mf[[1L]] <- quote(stats::model.frame)
   mf <- eval(mf, parent.frame())
-  mt <- attr(mf, "terms")
-  y <- model.response(mf, "numeric")
-  if (is.null(y))
-    stop_argument("the formula has no response", call = call)
-  if (is.matrix(y))
-    stop_argument("the response must be one numeric vector, not a matrix", call = call)
-  w <- as.vector(model.weights(mf))
-  x <- design_matrix(model.matrix(mt, mf, contrasts), call)
+  parts <- frame_parts(mf, contrasts, call)
+  mt <- parts$terms
+  y <- parts$y
+  w <- parts$w
+  x <- parts$x
   names <- colnames(x)
   y <- observations(y, nrow(x), call)
   w <- frequency_weights(w, nrow(x), call)
@@ -56,4 +53,18 @@ model_offset <- function(mf, x, call, before = 0) {
                     "offset", before + k, NA, offset[k], call = call)
   }
   offset
+}
+
+# A model frame's terms, response, weights and design matrix, the response
+# checked to be one numeric vector: for regfit() and for each chunk of
+# regfit_chunks().
+frame_parts <- function(frame, contrasts, call) {
+  mt <- attr(frame, "terms")
+  y <- model.response(frame, "numeric")
+  if (is.null(y))
+    stop_argument("the formula has no response", call = call)
+  if (is.matrix(y))
+    stop_argument("the response must be one numeric vector, not a matrix", call = call)
+  list(terms = mt, y = y, w = as.vector(model.weights(frame)),
+       x = design_matrix(model.matrix(mt, frame, contrasts), call))
 }
