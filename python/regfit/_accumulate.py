@@ -304,16 +304,8 @@ def constraint_arrays(C, d, npr, names):
             raise ValueError("d goes with a matrix C: equations carry their own values")
         C, d = _constraints.equations(C, names or _constraints.default_names(npr),
                                       "the constraints")
-    if (C is None) != (d is None):
-        raise ValueError("C and d go together: pass both for constraints C b = d, or neither")
-    if C is None:
-        return _native.ROW_MAJOR, 0, None, 1, None
-    c, layout, ldc = _arrays.matrix(C, "C", f"(nc, npr = {npr})")
-    if c.shape[1] != npr:
-        raise ValueError(f"C must have npr = {npr} columns, as X has; it has shape {c.shape}")
-    nc = c.shape[0]
-    d = _arrays.vector(d, "d", nc, f"(nc = {nc}, the rows of C)")
-    return layout, nc, c, ldc, d
+    c, layout, ldc, d = _arrays.constraints(C, d, npr)
+    return layout, 0 if c is None else c.shape[0], c, ldc, d
 
 
 class Chunk:

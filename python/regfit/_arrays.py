@@ -122,16 +122,24 @@ def problem(X, y, weights, C, d):
     rows = f"(npt = {npt}, the rows of X)"
     y = vector(y, "y", npt, rows)
     w = None if weights is None else vector(weights, "weights", npt, rows)
+    c, _, ldc, d = constraints(C, d, npr, layout)
+    return x, layout, ldx, y, w, c, ldc, d
+
+
+def constraints(C, d, npr, layout=None):
+    """C and d of a problem of npr parameters, checked against it and each
+    other: (c, layout, ldc, d), c in ``layout`` (its own where None), and
+    (None, layout, 1, None) for no constraints."""
     if (C is None) != (d is None):
         raise ValueError("C and d go together: pass both for constraints C b = d, or neither")
-    c, ldc = None, 1
-    if C is not None:
-        c, _, ldc = matrix(C, "C", f"(nc, npr = {npr})", layout)
-        if c.shape[1] != npr:
-            raise ValueError(f"C must have npr = {npr} columns, as X has; it has shape {c.shape}")
-        nc = c.shape[0]
-        d = vector(d, "d", nc, f"(nc = {nc}, the rows of C)")
-    return x, layout, ldx, y, w, c, ldc, d
+    if C is None:
+        return None, _native.ROW_MAJOR if layout is None else layout, 1, None
+    c, layout, ldc = matrix(C, "C", f"(nc, npr = {npr})", layout)
+    if c.shape[1] != npr:
+        raise ValueError(f"C must have npr = {npr} columns, as X has; it has shape {c.shape}")
+    nc = c.shape[0]
+    d = vector(d, "d", nc, f"(nc = {nc}, the rows of C)")
+    return c, layout, ldc, d
 
 
 def copy_in_order(a, order, name):
